@@ -1,0 +1,136 @@
+// 24-bit fixed-point words, the accumulator primitives of the DSP core and the
+// knob laws shared by every module.
+//
+// A word is a sign-extended 24-bit two's-complement value in an int32 (Q23).
+// An accumulator is an int64 standing for the 56-bit accumulator: a word loaded
+// into it stands as w * 2^24, and a word-times-word product is 2 * a * b, so the
+// two share one scale.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace zarn {
+
+using int32 = std::int32_t;
+using int64 = std::int64_t;
+using uint32 = std::uint32_t;
+
+// One record of a module's `params` descriptor table.
+struct ParamInfo {
+    const char* name;
+    int max; // largest knob value; the smallest is always 0
+    int def; // default knob value
+};
+
+namespace dsp24 {
+
+inline constexpr int32 kMax = 0x7FFFFF;
+inline constexpr int32 kMin = -0x800000;
+inline constexpr int64 kAccMax =
+    (int64{1} << 47) - 1; // largest accumulator that stores unsaturated
+inline constexpr int64 kAccMin = -(int64{1} << 47);
+
+// Rounds x * 2^23 by the current rounding mode (half to even by default) and saturates.
+inline int32 toWord(double x) {
+    const double r = std::nearbyint(x * 8388608.0);
+    if (r < -8388608.0) return kMin;
+    if (r > 8388607.0) return kMax;
+    return static_cast<int32>(r);
+}
+
+// Low 24 bits, sign-extended from bit 23.
+constexpr int32 sext24(int64 x) {
+    return static_cast<int32>(((x & 0xFFFFFF) ^ 0x800000) - 0x800000);
+}
+
+inline double toDouble(int32 w) {
+    return sext24(w) * (1.0 / 8388608.0);
+}
+
+// Fractional multiply of two words into the accumulator scale.
+constexpr int64 mul(int64 a, int64 b) {
+    return 2 * a * b;
+}
+
+// A word loaded into the high part of the accumulator.
+constexpr int64 load(int32 w) {
+    return int64{w} * (int64{1} << 24);
+}
+
+// Saturating store: floor(acc / 2^24) within the word range.
+constexpr int32 store(int64 acc) {
+    if (acc > kAccMax) return kMax;
+    if (acc < kAccMin) return kMin;
+    return static_cast<int32>(acc >> 24);
+}
+
+// Store after an arithmetic right shift by n (truncation toward minus infinity).
+constexpr int32 storeShr(int64 acc, int n) {
+    return store(acc >> n);
+}
+
+// Store after a left shift by n; saturates once |acc| reaches 2^(47-n), without
+// ever forming the overflowing shifted value.
+constexpr int32 storeShl(int64 acc, int n) {
+    if (acc > (kAccMax >> n)) return kMax;
+    if (acc < (kAccMin >> n)) return kMin;
+    return store(acc * (int64{1} << n));
+}
+
+// Convergent rounding to a word: halves go to the even word, then saturate.
+constexpr int32 rnd(int64 acc) {
+    if (acc > kAccMax) return kMax;
+    if (acc < kAccMin) return kMin;
+    int64 r = acc + (int64{1} << 23);
+    if ((r & 0xFFFFFF) == 0) r &= ~(int64{1} << 24);
+    r &= ~int64{0xFFFFFF};
+    return store(r);
+}
+
+// Saturates an integer to the word range without shifting.
+constexpr int32 clampWord(int64 v) {
+    return static_cast<int32>(std::clamp<int64>(v, kMin, kMax));
+}
+
+// Zero-crossing edge of sync and gate inputs: fires when previous * current <= 0
+// and current > 0; `previous` always takes the current value.
+constexpr bool risingEdge(int32& previous, int32 current) {
+    const bool fire = int64{previous} * current <= 0 && current > 0;
+    previous = current;
+    return fire;
+}
+
+} // namespace dsp24
+
+// Knob laws: turn a 0..127 knob value into a word.
+namespace knob {
+
+constexpr int clamp(int value, int max = 127) {
+    return std::clamp(value, 0, max);
+}
+constexpr int toSwitch(int value) {
+    return value > 0 ? 1 : 0;
+}
+
+// k * 65536, with the top knob reaching full scale.
+constexpr int32 linear(int k) {
+    k = clamp(k);
+    return k == 127 ? dsp24::kMax : k * 65536;
+}
+
+// Pulse-width law: 0 at k = 64, +-0x100000 at the ends.
+constexpr int32 centred(int k) {
+    k = clamp(k);
+    return k == 127 ? 0x100000 : k * 16384 - 0x100000;
+}
+
+// Oscillator frequency word from the coarse and fine knobs.
+int32 oscFrequency(int coarse, int fine);
+
+// Slave ratio word: 0x10000 (detune 64, fine 64) is unison with the master.
+int32 slaveRatio(int detune, int fine);
+
+} // namespace knob
+} // namespace zarn
