@@ -1,0 +1,42 @@
+// Shift-register noise through a one-pole colour filter, with a level boost
+// that keeps dark noise audible.
+#pragma once
+
+#include "dsp/dsp24.h"
+
+namespace zarn {
+
+class Noise {
+  public:
+    Noise() { setColor(0); }
+
+    // 0 is white; higher values are darker.
+    void setColor(int color);
+    // The filter words of a colour, leaving the knob alone (parameter ramps).
+    void setColorWord(int color);
+    void reset(unsigned seed);
+    int processSample();
+
+    uint32 state() const { return state_; }
+    int32 lowpass() const { return lowpass_; }
+    int32 pole() const { return pole_; }
+    int32 inputGain() const { return inputGain_; }
+    int boost() const { return boost_; }
+    int color() const { return color_; }
+
+  private:
+    // One step of the 24-bit noise register.
+    static uint32 step(uint32 state) {
+        const uint32 next = (state << 1) & 0xFFFFFF;
+        return (state & 0x800000) ? next ^ 0xD71D87 : next;
+    }
+
+    uint32 state_ = 0; // 0..0xFFFFFF
+    int32 lowpass_ = 0;
+    int32 pole_ = 0;
+    int32 inputGain_ = 0;
+    int boost_ = 0; // 4 * color^3
+    int color_ = 0;
+};
+
+} // namespace zarn
