@@ -23,7 +23,7 @@ void Noise::reset(unsigned seed) {
 
 int Noise::processSample() {
     using namespace dsp24;
-    state_ = step(state_);
+    state_ = noiseStep(state_);
     const int32 n = sext24(state_);
     const int64 acc = mul(n, inputGain_) + mul(lowpass_, pole_);
     lowpass_ = store(acc);

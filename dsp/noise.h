@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dsp/dsp24.h"
+#include "dsp/noise_step.h"
 
 namespace zarn {
 
@@ -25,12 +26,6 @@ class Noise {
     int color() const { return color_; }
 
   private:
-    // One step of the 24-bit noise register.
-    static uint32 step(uint32 state) {
-        const uint32 next = (state << 1) & 0xFFFFFF;
-        return (state & 0x800000) ? next ^ 0xD71D87 : next;
-    }
-
     uint32 state_ = 0; // 0..0xFFFFFF
     int32 lowpass_ = 0;
     int32 pole_ = 0;
