@@ -326,25 +326,31 @@ TEST(VocoderSynthesis, BandCarriesItsSourcesEnvelopeOnItsOwnRange) {
 }
 
 TEST(VocoderSynthesis, FullScaleSquareSaturatesWithoutWrapping) {
-    // Full-scale squares drive the decimator sections beyond full scale. With
-    // saturating states the output keeps the sign of a slow square's plateau
-    // and stays bounded for a fast one; wrapped states would throw it around.
+    // A full-scale square overshoots the word range inside the decimator; the
+    // overshoot must clip. Compared with the same square at 0.9 of full scale
+    // (which fits) and scaled up, the output then differs only by the clipped
+    // tips, where wrapped words would jump to the opposite sign. All bands are
+    // open at unity and the level is at its lowest, so nothing clips later on.
     VocoderAnalysis analysis;
-    analysis.envelope.fill(dsp24::kMax);
-    for (double hz : {10.0, 50.0}) {
-        VocoderSynthesis synthesis;
-        synthesis.setLevel(127);
-        for (int i = 0; i < 96000; ++i) {
+    analysis.envelope.fill(0x80000);
+    for (double hz : {50.0, 1000.0, 3000.0, 6000.0}) {
+        VocoderSynthesis full;
+        VocoderSynthesis reduced;
+        full.setLevel(0);
+        reduced.setLevel(0);
+        int worst = 0;
+        for (int i = 0; i < 24000; ++i) {
             const int x = square(hz, i);
             const bool tick = i % 4 == 3;
-            const int out = synthesis.processAudio(x, tick);
-            if (tick) synthesis.controlTick(analysis);
-            // Late in each half period the bank has settled onto the plateau.
-            const double position = std::fmod(hz * i / kRate, 0.5);
-            if (position > 0.3) {
-                ASSERT_EQ(out > 0, x > 0) << hz << " Hz, sample " << i << ", out " << out;
+            const int a = full.processAudio(x, tick);
+            const int b = reduced.processAudio(static_cast<int>(0.9 * x), tick);
+            if (tick) {
+                full.controlTick(analysis);
+                reduced.controlTick(analysis);
             }
+            worst = std::max(worst, std::abs(a - static_cast<int>(b / 0.9)));
         }
+        EXPECT_LT(worst, 0x40000) << hz << " Hz";
     }
 }
 
