@@ -343,6 +343,7 @@ template <class Out> inline void runBands(VocoderBandStates& bands, int32 e, Out
         y = bandSection(c + 5, w + 2, y >> bandShifts[0][0]);
         out(0, y);
     }
+#pragma GCC unroll 16
     for (int j = 1; j < 16; ++j) {
         const int32* c = kBandFilters.data() + bandOffsets[j];
         int32* w = bands[j].data();
