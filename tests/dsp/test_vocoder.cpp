@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -351,6 +352,28 @@ TEST(VocoderSynthesis, FullScaleSquareSaturatesWithoutWrapping) {
             worst = std::max(worst, std::abs(a - static_cast<int>(b / 0.9)));
         }
         EXPECT_LT(worst, 0x40000) << hz << " Hz";
+    }
+}
+
+TEST(VocoderSynthesis, ExtremeWordsStayInRange) {
+    // Inputs beyond 24 bits, a ramp word at either int32 limit and envelopes at
+    // the limits: the output stays a word (and the sanitizer run sees no overflow).
+    for (int32 gain : {std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()}) {
+        VocoderAnalysis analysis;
+        for (int j = 0; j < 16; ++j)
+            analysis.envelope[j] =
+                j % 2 ? std::numeric_limits<int32>::max() : std::numeric_limits<int32>::min();
+        VocoderSynthesis synthesis;
+        synthesis.gainWord = gain;
+        for (int i = 0; i < 4000; ++i) {
+            const int x =
+                i % 7 < 3 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+            const bool tick = analysis.processAudio(x);
+            const int out = synthesis.processAudio(x, tick);
+            ASSERT_GE(out, dsp24::kMin);
+            ASSERT_LE(out, dsp24::kMax);
+            if (tick) synthesis.controlTick(analysis);
+        }
     }
 }
 
