@@ -1,0 +1,56 @@
+// Per-call cost of the control sources and the drum voice.
+#include "dsp/adsr.h"
+#include "dsp/control_modules.h"
+#include "dsp/drum_synth.h"
+
+#include <benchmark/benchmark.h>
+
+namespace zarn {
+namespace {
+
+void AdsrControlTick(benchmark::State& state) {
+    Adsr env;
+    env.setParams(Adsr::Shape::exponential, 40, 60, 90, 60, false);
+    int t = 0;
+    for (auto _ : state) {
+        const int gate = (++t & 1023) < 700 ? 0x200000 : 0; // run through every stage
+        benchmark::DoNotOptimize(env.tick(gate, 0, 0x200000));
+    }
+}
+BENCHMARK(AdsrControlTick);
+
+void LfoAControlTick(benchmark::State& state) {
+    LfoA lfo;
+    lfo.setParam(LfoA::Param::range, 2);
+    lfo.setParam(LfoA::Param::rate, 80);
+    lfo.setParam(LfoA::Param::rateMod, 64);
+    int mod = 0;
+    for (auto _ : state) {
+        mod = (mod + 4099) & 0x3FFFFF;
+        benchmark::DoNotOptimize(lfo.tick(mod - 0x200000, 0, 0));
+    }
+}
+BENCHMARK(LfoAControlTick);
+
+void DrumSynthSample(benchmark::State& state) {
+    DrumSynth drum;
+    drum.setParam(DrumSynth::Param::noise, 100);
+    drum.setParam(DrumSynth::Param::filtType, 1);
+    drum.controlTick(0x200000, 0x200000, 0);
+    drum.controlTick(0x200000, 0x200000, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(drum.processSample());
+}
+BENCHMARK(DrumSynthSample);
+
+void DrumSynthControlTick(benchmark::State& state) {
+    DrumSynth drum;
+    int t = 0;
+    for (auto _ : state) {
+        drum.controlTick((++t & 255) < 128 ? 0x200000 : 0, 0x200000, 0x10000);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(DrumSynthControlTick);
+
+} // namespace
+} // namespace zarn

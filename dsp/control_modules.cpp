@@ -1,0 +1,504 @@
+#include "dsp/control_modules.h"
+
+#include "dsp/noise_step.h"
+#include "dsp/tables.h"
+
+namespace zarn {
+
+using dsp24::load;
+using dsp24::sext24;
+using dsp24::store;
+
+namespace st = synth_tables;
+namespace ct = carrier_tables;
+
+namespace {
+
+constexpr int64 kAcc48 = int64{1} << 47;
+
+// Sign-extends from bit 47: the 48-bit accumulators wrap like the hardware's.
+constexpr int64 wrap48(int64 x) {
+    return ((x & (2 * kAcc48 - 1)) ^ kAcc48) - kAcc48;
+}
+
+// Odd polynomial for a quarter-scale sine of x in -1..1 (peak 0x1FFFFA at x = 1).
+// The fractional square of -1 saturates, as the multiplier does.
+int32 sinePoly(int64 x) {
+    const int64 x2 = x == dsp24::kMin ? dsp24::kMax : (2 * x * x) >> 24;
+    const int64 x3 = (2 * x * x2) >> 24;
+    const int64 x5 = (2 * x2 * x3) >> 24;
+    const int64 r = 26345684 * x - 10770006 * x3 + 1201490 * x5 + 0x800000;
+    return static_cast<int32>(r >> 26);
+}
+
+// The five LFO waveforms of a 24-bit phase at +-0x200000. `shifted` moves the
+// sine and triangle a quarter cycle on so that they start at 0 and rise.
+int32 lfoWave(int wave, int64 p, bool shifted) {
+    switch (wave) {
+    case 2:
+        return sext24(p) >> 2;
+    case 3: {
+        const int64 q = shifted ? sext24(p - 0x800000) : sext24(p);
+        return static_cast<int32>((-q) >> 2);
+    }
+    case 4:
+        if (shifted) return sext24(p - 0x800000) <= 0 ? 0x1FFFFF : -0x200000;
+        return sext24(p) < 0 ? -0x200000 : 0x1FFFFF;
+    default: {
+        const int64 q = shifted ? sext24(p + 0x400000) : sext24(p);
+        const int64 x = 2 * (q < 0 ? -q : q) - 0x7FFFFF; // -1 at q = 0, +1 at |q| = 1
+        if (wave == 0) return sinePoly(std::min<int64>(x, dsp24::kMax));
+        return static_cast<int32>(x >> 2);
+    }
+    }
+}
+
+// Rate modulation accumulator to an exponential factor (65536 at acc = 0),
+// in semitone steps (acc >> 41) and 1/128 semitone fine steps.
+int32 rateFactor(int64 acc) {
+    acc = std::clamp(acc, dsp24::kAccMin, dsp24::kAccMax);
+    const int64 semis = acc >> 41;
+    const int64 fine = (acc >> 34) & 127;
+    return store(2 * int64{st::kExpFine[fine]} * st::kExpSemitone[188 + semis]);
+}
+
+// The rate law shared by LfoA and LfoC.
+int32 rateWord(int range, int rate) {
+    switch (range) {
+    case 1:
+        return ct::kLfoRateLo[rate];
+    case 2:
+        return ct::kLfoRateHi[rate];
+    default:
+        return rate + 1;
+    }
+}
+
+} // namespace
+
+// --- LfoA ------------------------------------------------------------------
+
+void LfoA::setParam(Param p, int value) {
+    const int v = knob::clamp(value);
+    switch (p) {
+    case Param::rate:
+        rate = v;
+        break;
+    case Param::range:
+        range = std::min(v, 2);
+        break;
+    case Param::wave:
+        wave = std::min(v, 4);
+        break;
+    case Param::rateMod:
+        rateMod = v;
+        break;
+    case Param::mono:
+        if (value > 0) phaseAcc = 0;
+        break;
+    case Param::rateMod2:
+        rateMod2 = v;
+        break;
+    case Param::phase:
+        phase = v;
+        break;
+    case Param::mute:
+        mute = value > 0;
+        break;
+    }
+    words();
+}
+
+int LfoA::word(Param p) const {
+    switch (p) {
+    case Param::rate:
+        return rateWord(range, rate);
+    case Param::rateMod:
+        return ct::kModAmount[rateMod];
+    case Param::rateMod2:
+        return knob::linear(rateMod2);
+    case Param::phase:
+        return phase * 0x20000 - 0x800000;
+    default:
+        return 0;
+    }
+}
+
+void LfoA::setWord(Param p, int w) {
+    w = sext24(w);
+    switch (p) {
+    case Param::rate:
+        rateBase = w;
+        break;
+    case Param::rateMod:
+        rateModWord = w;
+        break;
+    case Param::rateMod2:
+        rateMod2Word = w;
+        break;
+    case Param::phase:
+        phaseOffset = w;
+        break;
+    default:
+        break;
+    }
+}
+
+void LfoA::words() {
+    for (Param p : {Param::rate, Param::rateMod, Param::rateMod2, Param::phase})
+        setWord(p, word(p));
+}
+
+void LfoA::reset(int startPhase) {
+    prevSync = 0;
+    rateOut = 0;
+    phaseAcc = sext24(startPhase);
+}
+
+int LfoA::tick(int rateModIn, int rateMod2In, int sync) {
+    const int64 acc = 8 * int64{rateModIn} * rateModWord + 16 * int64{rateMod2In} * rateMod2Word;
+    const int64 h = int64{rateFactor(acc)} * rateBase;
+    rateOut = store(h * 4096);
+    const int32 increment = store(h * 256);
+
+    if (dsp24::risingEdge(prevSync, sync))
+        phaseAcc = 0;
+    else
+        phaseAcc = sext24(int64{phaseAcc} + increment);
+
+    return mute ? 0 : lfoWave(wave, int64{phaseAcc} + phaseOffset, true);
+}
+
+// --- LfoC ------------------------------------------------------------------
+
+void LfoC::setParam(Param p, int value) {
+    const int v = knob::clamp(value);
+    switch (p) {
+    case Param::rate:
+        rate = v;
+        break;
+    case Param::range:
+        range = std::min(v, 2);
+        break;
+    case Param::wave:
+        wave = std::min(v, 4);
+        break;
+    case Param::rateMod:
+        rateMod = v;
+        break;
+    case Param::mono:
+        if (value > 0) phaseAcc = 0;
+        break;
+    case Param::mute:
+        mute = value > 0;
+        break;
+    }
+    words();
+}
+
+int LfoC::word(Param p) const {
+    switch (p) {
+    case Param::rate:
+        return rateWord(range, rate);
+    case Param::rateMod:
+        return ct::kModAmount[rateMod];
+    default:
+        return 0;
+    }
+}
+
+void LfoC::setWord(Param p, int w) {
+    w = sext24(w);
+    if (p == Param::rate) rateBase = w;
+    if (p == Param::rateMod) rateModWord = w;
+}
+
+void LfoC::words() {
+    setWord(Param::rate, word(Param::rate));
+    setWord(Param::rateMod, word(Param::rateMod));
+}
+
+void LfoC::reset(int startPhase) {
+    rateOut = 0;
+    phaseAcc = sext24(startPhase);
+}
+
+int LfoC::tick(int rateModIn) {
+    const int64 h = int64{rateFactor(8 * int64{rateModIn} * rateModWord)} * rateBase;
+    rateOut = store(h * 4096);
+    phaseAcc = sext24(int64{phaseAcc} + store(h * 256));
+    if (mute) return 0;
+    // The unshifted waves with the sine and triangle moved back into step with LfoA.
+    const int32 lead = wave <= 1 ? 0x400000 : 0;
+    return lfoWave(wave, int64{phaseAcc} + lead, false);
+}
+
+// --- LfoSlave --------------------------------------------------------------
+
+void LfoSlave::setParam(Param p, int value) {
+    const int v = knob::clamp(value);
+    switch (p) {
+    case Param::rate:
+        rate = v;
+        break;
+    case Param::phase:
+        phase = v;
+        break;
+    case Param::wave:
+        wave = std::min(v, 4);
+        break;
+    case Param::mute:
+        mute = value > 0;
+        break;
+    }
+    words();
+}
+
+int LfoSlave::word(Param p) const {
+    switch (p) {
+    case Param::rate:
+        return ct::kDetune[rate];
+    case Param::phase:
+        return phase == 127 ? dsp24::kMax : phase * 0x20000 - 0x800000;
+    default:
+        return 0;
+    }
+}
+
+void LfoSlave::setWord(Param p, int w) {
+    w = sext24(w);
+    if (p == Param::rate) ratioWord = w;
+    if (p == Param::phase) phaseOffset = w;
+}
+
+void LfoSlave::words() {
+    setWord(Param::rate, word(Param::rate));
+    setWord(Param::phase, word(Param::phase));
+}
+
+void LfoSlave::reset(int startPhase) {
+    prevSync = 0;
+    phaseAcc = kind == 0 ? sext24(startPhase) : load(sext24(startPhase));
+}
+
+int LfoSlave::tick(int masterRate, int sync) {
+    const int64 d = 8 * int64{masterRate} * ratioWord;
+    if (kind == 0) {
+        if (dsp24::risingEdge(prevSync, sync))
+            phaseAcc = 0;
+        else
+            phaseAcc = sext24(phaseAcc + store(d));
+        return mute ? 0 : lfoWave(wave, phaseAcc + phaseOffset, true);
+    }
+
+    // 48-bit oscillator: the saw shows the new phase, sine and triangle the old one.
+    const int64 old = phaseAcc;
+    phaseAcc = wrap48(old + d);
+    const int64 a = (old < 0 ? -old : old) - (int64{1} << 46);
+    switch (kind) {
+    case 1:
+        return static_cast<int32>(phaseAcc >> 26);
+    case 2:
+        return 2 * a > dsp24::kAccMax ? 0x1FFFFA : sinePoly((2 * a) >> 24);
+    default:
+        return static_cast<int32>(a >> 25);
+    }
+}
+
+// --- AdEnv -----------------------------------------------------------------
+
+void AdEnv::setParam(Param p, int value) {
+    switch (p) {
+    case Param::attack:
+        attack = knob::clamp(value);
+        break;
+    case Param::decay:
+        decay = knob::clamp(value);
+        break;
+    case Param::decayOnGateOff:
+        decayOnGateOff = value > 0;
+        break;
+    }
+}
+
+void AdEnv::reset() {
+    level = 0;
+    prevGate = 0;
+    stage = 1;
+}
+
+int AdEnv::tick(int gate, int amplitude) {
+    if (prevGate <= 0 && gate > 0)
+        stage = 0;
+    else if (gate <= 0 && decayOnGateOff)
+        stage = 1;
+    prevGate = gate;
+
+    const int64 acc =
+        stage == 0
+            ? 2 * (int64{st::kEnvAttackLin[attack]} * dsp24::kMax + int64{dsp24::kMax} * level)
+            : 2 * int64{st::kEnvDecayCoef[decay]} * level;
+    int64 q;
+    if (acc > dsp24::kAccMax || acc < dsp24::kAccMin) {
+        stage += 1;
+        level = acc > 0 ? dsp24::kMax : dsp24::kMin;
+        q = acc > 0 ? 0x1FFFFF : -0x200000;
+    } else {
+        level = static_cast<int32>(acc >> 24);
+        q = acc >> 26;
+    }
+    return store(8 * q * amplitude);
+}
+
+// --- PortamentoA / PortamentoB ---------------------------------------------
+
+namespace {
+// acc * coef for a 48-bit accumulator, formed in two halves as the hardware does.
+int64 glideProduct(int64 acc, int32 coef) {
+    return 2 * coef * (acc >> 24) + ((coef * (acc & 0xFFFFFF)) >> 23);
+}
+} // namespace
+
+void PortamentoA::setTime(int t) {
+    time = knob::clamp(t);
+    coef = st::kEnvDecayCoef[time];
+}
+
+int PortamentoA::word() const {
+    return st::kEnvDecayCoef[time];
+}
+
+void PortamentoA::reset() {
+    prevTarget = 0;
+    acc = 0;
+}
+
+int PortamentoA::tick(int target, int enable) {
+    const int64 p = prevTarget;
+    prevTarget = target;
+    int64 next = p * (int64{1} << 24);
+    if (enable > 0) next += glideProduct(acc, coef) - 2 * p * coef;
+    acc = wrap48(next);
+    return store(next);
+}
+
+void PortamentoB::setTime(int t) {
+    time = knob::clamp(t);
+    coef = st::kEnvDecayCoef[time];
+}
+
+int PortamentoB::word() const {
+    return st::kEnvDecayCoef[time];
+}
+
+void PortamentoB::reset() {
+    acc = 0;
+    gate = 0;
+    prevGate = 0;
+}
+
+int PortamentoB::tick(int target, int gateIn) {
+    const int64 t = target;
+    int64 next = t * (int64{1} << 24) - 2 * t * coef + glideProduct(acc, coef);
+    if (gate > 0 && int64{gate} * prevGate <= 0)
+        next = t * (int64{1} << 24); // gate rose a tick ago
+    prevGate = gate;
+    gate = gateIn;
+    acc = wrap48(next);
+    return store(next);
+}
+
+// --- ControlMixer ----------------------------------------------------------
+
+void ControlMixer::setParam(Param p, int value) {
+    switch (p) {
+    case Param::invert1:
+        invert1 = value > 0;
+        break;
+    case Param::level1:
+        level1 = knob::clamp(value);
+        break;
+    case Param::invert2:
+        invert2 = value > 0;
+        break;
+    case Param::level2:
+        level2 = knob::clamp(value);
+        break;
+    case Param::linear:
+        linear = value > 0;
+        break;
+    }
+    words();
+}
+
+int ControlMixer::levelWord(int k) const {
+    k = knob::clamp(k);
+    return linear ? knob::linear(k) : ct::kModAmount[k];
+}
+
+void ControlMixer::words() {
+    word1 = levelWord(level1);
+    word2 = levelWord(level2);
+}
+
+int ControlMixer::tick(int a, int b) const {
+    const int64 ta = int64{a} * word1;
+    const int64 tb = int64{b} * word2;
+    return store(2 * ((invert1 ? -ta : ta) + (invert2 ? -tb : tb)));
+}
+
+// --- ClkDiv ----------------------------------------------------------------
+
+void ClkDiv::setDivider(int d) {
+    divider = knob::clamp(d);
+}
+
+void ClkDiv::reset() {
+    counter = 0;
+    lastSign = -1;
+    prevReset = 0;
+}
+
+int ClkDiv::tick(int x, int resetIn) {
+    const int sign = x > 0 ? 1 : -1;
+    if (sign != lastSign) counter += 1;
+    lastSign = sign;
+    // A reset parks the counter at the end of a low phase: the next change starts high.
+    if (dsp24::risingEdge(prevReset, resetIn)) counter = 2 * divider + 1;
+    if (counter >= 2 * divider + 2) counter = 0;
+    return counter <= divider ? 0x200000 : 0;
+}
+
+// --- PartialGen ------------------------------------------------------------
+
+void PartialGen::setRange(int k) {
+    range = knob::linear(k);
+}
+
+int PartialGen::tick(int x) const {
+    const int64 p = 2 * int64{range} * x;
+    const int64 i = ((p < 0 ? -p : p) + (int64{1} << 38)) >> 39; // nearest partial
+    const int32 w = i >= 32 ? 0x1E0000 : ct::kPartialInterval[i];
+    return x < 0 ? -w : w;
+}
+
+// --- RndPulsGen ------------------------------------------------------------
+
+void RndPulsGen::setDensity(int d) {
+    density = knob::clamp(d);
+}
+
+void RndPulsGen::reset() {
+    lfsr = kSeed;
+    phase = 0;
+}
+
+int RndPulsGen::tick() {
+    const int32 inc = st::kCoarseFreq[density] >> 6;
+    const int out = (lfsr & 0x800000) != 0 ? 0 : 0x200000;
+    if (int64{phase} + inc > dsp24::kMax) lfsr = noiseStep(lfsr);
+    phase = sext24(int64{phase} + inc);
+    return out;
+}
+
+} // namespace zarn

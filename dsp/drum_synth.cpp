@@ -1,0 +1,332 @@
+#include "dsp/drum_synth.h"
+
+#include "dsp/noise_step.h"
+#include "dsp/tables.h"
+
+namespace zarn {
+
+using dsp24::load;
+using dsp24::sext24;
+using dsp24::store;
+
+namespace st = synth_tables;
+namespace ct = carrier_tables;
+namespace vt = vo_tables;
+
+namespace {
+
+constexpr int64 kOne = int64{1} << 24; // a word loaded into the accumulator
+
+constexpr bool outside48(int64 acc) {
+    return acc > dsp24::kAccMax || acc < dsp24::kAccMin;
+}
+
+// Half-semitone steps upwards from note 12 of the filter frequency table.
+int32 pitchFreq(int k) {
+    const int64 fine = st::kFineTune[64 * (k & 1)];
+    return static_cast<int32>(2 * ((vt::kSvfFreq[(k >> 1) + 12] * fine * 2) >> 24));
+}
+
+// Quarter-semitone steps above unison (0x10000).
+int32 detuneRatio(int k) {
+    const int64 fine = st::kFineTune[32 * ((k + 2) & 3)];
+    return static_cast<int32>(2 * ((ct::kDetune[((k + 2) >> 2) + 64] * fine) >> 24));
+}
+
+// One decaying sine resonator at the control rate, struck by setting b.
+struct Resonator {
+    int32& a;
+    int32& b;
+    int32& out;
+
+    void step(int32 f, int32 damp, bool strike, int32 strikeLevel) {
+        const int32 A = store(load(a) + 2 * int64{b} * f);
+        a = A;
+        b = strike ? strikeLevel : store(2 * (int64{b} * damp - int64{f} * A));
+        // Smooth the output with a corner that follows the pitch.
+        const int64 k = dsp24::clampWord(8 * int64{f});
+        out = store(load(out) + 2 * k * (int64{A} - out));
+    }
+};
+
+} // namespace
+
+DrumSynth::DrumSynth() {
+    for (int p = 0; p <= static_cast<int>(Param::mute); ++p) write(static_cast<Param>(p));
+    reset();
+}
+
+void DrumSynth::setParam(Param p, int value) {
+    const int max = p == Param::filtType ? 2 : p == Param::mute ? 1 : 127;
+    const int v = knob::clamp(value, max);
+    switch (p) {
+    case Param::osc1Pitch:
+        osc1Pitch = v;
+        break;
+    case Param::osc2Dtune:
+        osc2Dtune = v;
+        break;
+    case Param::osc1Decay:
+        osc1Decay = v;
+        break;
+    case Param::osc2Decay:
+        osc2Decay = v;
+        break;
+    case Param::osc1Level:
+        osc1Level = v;
+        break;
+    case Param::osc2Level:
+        osc2Level = v;
+        break;
+    case Param::filtFreq:
+        filtFreq = v;
+        break;
+    case Param::filtRes:
+        filtRes = v;
+        break;
+    case Param::filtSwp:
+        filtSwp = v;
+        break;
+    case Param::filtDcy:
+        filtDcy = v;
+        break;
+    case Param::filtType:
+        filtType = v;
+        break;
+    case Param::bendAmt:
+        bendAmt = v;
+        break;
+    case Param::bendDecay:
+        bendDecay = v;
+        break;
+    case Param::click:
+        click = v;
+        break;
+    case Param::noise:
+        noise = v;
+        break;
+    case Param::mute:
+        mute = v;
+        break;
+    default:
+        return;
+    }
+    write(p);
+}
+
+int DrumSynth::word(Param p) const {
+    switch (p) {
+    case Param::osc1Pitch:
+        return osc1Pitch;
+    case Param::osc2Dtune:
+        return osc2Dtune;
+    case Param::osc1Decay:
+        return st::kEnvDecayCoef[osc1Decay];
+    case Param::osc2Decay:
+        return st::kEnvDecayCoef[osc2Decay];
+    case Param::osc1Level:
+        return vt::kLevel[osc1Level];
+    case Param::osc2Level:
+        return vt::kLevel[osc2Level];
+    case Param::filtFreq:
+        return vt::kSvfFreq[filtFreq];
+    case Param::filtRes:
+        return filtRes == 127 ? 0x200000 : filtRes * 16384;
+    case Param::filtSwp:
+        return knob::linear(filtSwp);
+    case Param::filtDcy:
+        return st::kEnvDecayCoef[filtDcy];
+    case Param::filtType:
+        return filtType;
+    case Param::bendAmt:
+        return vt::kLevel[bendAmt];
+    case Param::bendDecay:
+        return st::kEnvDecayCoef[bendDecay];
+    case Param::click:
+        return vt::kLevel[click];
+    case Param::noise:
+        return vt::kLevel[noise];
+    case Param::mute:
+        return mute;
+    }
+    return 0;
+}
+
+void DrumSynth::setWord(Param p, int w) {
+    const int32 v = sext24(w);
+    switch (p) {
+    case Param::osc1Pitch:
+        osc1Freq = pitchFreq(knob::clamp(w));
+        break;
+    case Param::osc2Dtune:
+        osc2Ratio = detuneRatio(knob::clamp(w));
+        break;
+    case Param::osc1Decay:
+        osc1Damp = static_cast<int32>(2 * ((int64{v} * v) >> 24));
+        break;
+    case Param::osc2Decay:
+        osc2Damp = static_cast<int32>(2 * ((int64{v} * v) >> 24));
+        break;
+    case Param::osc1Level:
+        osc1Gain = v;
+        break;
+    case Param::osc2Level:
+        osc2Gain = v;
+        break;
+    case Param::filtFreq:
+        filtFreqWord = v;
+        break;
+    case Param::filtRes:
+        filtResWord = v;
+        break;
+    case Param::filtSwp:
+        sweepWord = v;
+        break;
+    case Param::filtDcy:
+        filtDecay = v;
+        break;
+    case Param::bendAmt:
+        bendGain = v;
+        break;
+    case Param::bendDecay:
+        bendDecayWord = v;
+        break;
+    case Param::click:
+        clickGain = v;
+        break;
+    case Param::noise:
+        noiseGain = v;
+        break;
+    default:
+        break; // the filter type and mute have no word
+    }
+}
+
+void DrumSynth::write(Param p) {
+    if (p == Param::filtType) {
+        filtDampBase = 8304722; // 0.99: the resonance never quite cancels the damping
+        type = filtType;
+    } else if (p == Param::mute) {
+        muted = mute;
+    } else {
+        setWord(p, word(p));
+    }
+}
+
+void DrumSynth::reset() {
+    gate = prevGate = bend = fenv = 0;
+    r1a = r1b = r1out = r2a = r2b = r2out = 0;
+    fenvNow = oscMix = clickAmp = 0;
+    lfsr = 5555;
+    noiseState = 0;
+    f1a = f1b = f2a = f2b = 0;
+    clickState = 0;
+}
+
+void DrumSynth::controlTick(int gateIn, int level, int pitch) {
+    // The drum strikes one tick after the gate rises.
+    const bool trigger = gate > 0 && prevGate <= 0;
+    prevGate = gate;
+    gate = sext24(gateIn);
+
+    int32 strike = 0;
+    int64 env = fenv;
+    int64 bend0 = bend;
+    clickAmp = 0;
+    if (trigger) {
+        strike = store(int64{level} * (int64{1} << 25)); // twice the level
+        clickAmp = store(4 * int64{clickGain} * level);
+        bend0 = store(2 * int64{bendGain} * level);
+        env = level;
+    }
+    bend = store(2 * bend0 * bendDecayWord);
+    fenv = store(2 * env * filtDecay);
+    fenvNow = fenv;
+
+    // Pitch plus bend through the oscillators' exponential (65536 at 0).
+    const int64 x = 4 * (load(bend) + 2 * int64{pitch} * dsp24::kMax);
+    int32 factor;
+    if (x > dsp24::kAccMax)
+        factor = 2641053;
+    else if (x < dsp24::kAccMin)
+        factor = 1625;
+    else
+        factor =
+            store(2 * int64{st::kExpSemitone[188 + (x >> 41)]} * st::kExpFine[(x >> 34) & 127]);
+
+    // Four times the island-rate frequency word, since the resonators run at 24 kHz.
+    const int32 f1 = store(int64{osc1Freq} * factor * 1024);
+    const int32 f2 = store(int64{f1} * osc2Ratio * 256);
+    Resonator{r1a, r1b, r1out}.step(f1, osc1Damp, trigger, strike);
+    Resonator{r2a, r2b, r2out}.step(f2, osc2Damp, trigger, strike);
+    oscMix = store(2 * (int64{r1out} * osc1Gain + int64{r2out} * osc2Gain));
+}
+
+int DrumSynth::processSample() {
+    // Noise through a first-order high-pass: 0.98376 (1 - z^-1) / (1 - 0.96752 z^-1).
+    lfsr = static_cast<int32>(noiseStep(static_cast<uint32>(lfsr)));
+    const int64 d = 16504794 * int64{sext24(lfsr)};
+    const int32 nw = store(load(noiseState) + d);
+    noiseState = store(16232374 * int64{nw} - d);
+
+    // Envelope-shaped noise into the filter.
+    const int32 ns = store(2 * int64{nw} * fenvNow);
+    const int64 W = load(store(2 * int64{noiseGain} * ns));
+
+    // Sweep: the filter envelope raises the frequency exponentially.
+    const int64 t8 = 8 * int64{sweepWord} * fenvNow;
+    int64 u, v;
+    if (t8 > dsp24::kAccMax) {
+        u = 6284355;
+        v = 4441705;
+    } else if (t8 < dsp24::kAccMin) {
+        u = 3;
+        v = 0x400000;
+    } else {
+        u = st::kExpSemitone[128 + (t8 >> 40)];
+        v = st::kExpFine[(t8 >> 33) & 127];
+    }
+
+    // Damping from the resonance: G = 1 - 0.99 B.
+    const int64 B = dsp24::clampWord(4 * int64{filtResWord});
+    const int32 G = store(load(dsp24::kMax) - 2 * B * filtDampBase);
+    const int64 F = 15099494 * int64{G};
+    const int64 E = F >> 24;
+
+    const int32 fw = store(2 * int64{filtFreqWord} * v);
+    const int64 H = u * fw;
+    int64 K, J;
+    if (outside48(H * 8192)) {
+        K = dsp24::kMax;
+        J = 0x3FFFFF;
+    } else {
+        K = sext24(H >> 11);
+        J = sext24(H >> 12);
+    }
+    const int64 L = store(F - 2 * E * J);
+
+    // Stage 1.
+    const int64 N = load(f1a) + 2 * K * f1b;
+    const int32 hp = store(W - 4 * L * f1b - N);
+    f1a = store(N);
+    const int64 M = load(f1b) + 2 * K * hp;
+    f1b = store(M);
+    const int32 R = type == 0 ? f1a : type == 1 ? f1b : hp;
+
+    // Stage 2.
+    const int64 U = load(f2a) + 2 * K * f2b;
+    f2a = store(U);
+    const int32 hp2 = store(2 * int64{G} * R - 4 * L * f2b - U);
+    const int64 S = load(f2b) + 2 * K * hp2;
+    f2b = store(S);
+    const int64 X = type == 0 ? U : type == 1 ? S : load(hp2);
+
+    // Click: full height for the control period after a strike, then a fast decay.
+    const int64 clickAcc = clickAmp > 0 ? load(clickAmp) : int64{clickState} * 13100506;
+    clickState = static_cast<int32>(clickAcc >> 24);
+
+    if (muted != 0) return 0;
+    return store(X + load(oscMix) + clickAcc);
+}
+
+} // namespace zarn

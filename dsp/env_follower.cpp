@@ -1,0 +1,77 @@
+#include "dsp/env_follower.h"
+
+#include "dsp/tables.h"
+
+namespace zarn {
+
+using dsp24::load;
+using dsp24::store;
+
+namespace ct = carrier_tables;
+
+void EnvFollower::setAttack(int a) {
+    attack = knob::clamp(a);
+    attackWord = ct::kEnvFollowAttack[attack];
+    peakDecay = kPeakDecay;
+}
+
+void EnvFollower::setRelease(int r) {
+    release = knob::clamp(r);
+    releaseWord = ct::kEnvFollowRelease[release];
+    peakDecay = kPeakDecay;
+}
+
+void EnvFollower::setParams(int a, int r) {
+    setAttack(a);
+    setRelease(r);
+}
+
+int EnvFollower::word(bool rel) const {
+    return rel ? ct::kEnvFollowRelease[release] : ct::kEnvFollowAttack[attack];
+}
+
+void EnvFollower::setWord(bool rel, int w) {
+    (rel ? releaseWord : attackWord) = dsp24::sext24(w);
+}
+
+void EnvFollower::reset() {
+    peak = 0;
+    out = 0;
+}
+
+int EnvFollower::processSample(int x) {
+    const int64 mag = x < 0 ? -int64{x} : int64{x};
+    int64 p = load(peak);
+    const int64 d = mag * (int64{1} << 24) - p;
+    if (d >= 0)
+        p += load(store(d)); // jump to the new peak
+    else
+        p -= 2 * int64{store(d)} * peakDecay;
+    peak = store(p);
+
+    // The unsaturated peak drives the smoothing; the table words are negative.
+    const int64 e = p - load(out);
+    const int32 k = e >= 0 ? attackWord : releaseWord;
+    out = store(load(out) - 2 * int64{store(e)} * k);
+    return out;
+}
+
+void Smooth::setTime(int t) {
+    time = knob::clamp(t);
+    coef = ct::kSmoothCoef[time];
+}
+
+int Smooth::word() const {
+    return ct::kSmoothCoef[time];
+}
+
+void Smooth::reset() {
+    y = 0;
+}
+
+int Smooth::tick(int x) {
+    y = store(load(y) + 2 * int64{coef} * x - 2 * int64{y} * coef);
+    return y;
+}
+
+} // namespace zarn

@@ -1,0 +1,231 @@
+#include "engine/resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace zarn {
+namespace {
+
+constexpr double kStopBandDb = 110.0;
+
+// Modified Bessel function of order 0 by its power series.
+double besselI0(double x) {
+    const double quarterX2 = 0.25 * x * x;
+    double sum = 1.0;
+    double term = 1.0;
+    for (int j = 1; j <= 199; ++j) {
+        term *= quarterX2 / (double(j) * j);
+        sum += term;
+        if (term < sum * 1e-17) break;
+    }
+    return sum;
+}
+
+// Four partial sums keep the multipliers busy; the summation order is ours to choose.
+double dot(const double* c, const double* x, int n) {
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        a0 += c[k] * x[k];
+        a1 += c[k + 1] * x[k + 1];
+        a2 += c[k + 2] * x[k + 2];
+        a3 += c[k + 3] * x[k + 3];
+    }
+    for (; k < n; ++k) a0 += c[k] * x[k];
+    return (a0 + a1) + (a2 + a3);
+}
+
+} // namespace
+
+bool roundHostRate(double rate, std::int32_t& rounded) {
+    if (!(rate > 0.0) || !std::isfinite(rate)) return false;
+    const double r = std::round(rate);
+    if (r < 8000.0 || r > 768000.0) return false;
+    rounded = static_cast<std::int32_t>(r);
+    return true;
+}
+
+double PolyphaseResampler::kaiserBeta(double a) {
+    if (a > 50.0) return 0.1102 * (a - 8.7);
+    if (a >= 21.0) return 0.5842 * std::pow(a - 21.0, 0.4) + 0.07886 * (a - 21.0);
+    return 0.0;
+}
+
+double PolyphaseResampler::kaiserLength(double a, double transition) {
+    return (a - 7.95) / (14.357078426905355 * transition) + 1.0;
+}
+
+void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, double cutoff,
+                                     double beta) {
+    phases = std::max(phaseCount, 1);
+    step = std::max(stepSize, 1);
+    const int n = std::max(length, 0);
+    const double centre = n / 2.0;
+    taps = n / phases + 1;
+
+    // The prototype, read row by row: tap j of row p is h[p + j * phases].
+    const double i0Beta = besselI0(beta);
+    const double w = 2.0 * M_PI * cutoff;
+    auto prototype = [&](int k) {
+        if (k > n) return 0.0;
+        const double t = k - centre;
+        const double sinc = t == 0.0 ? 1.0 : std::sin(w * t) / (w * t);
+        double v = 1.0;
+        if (centre > 0.0) {
+            const double u = 1.0 - (t / centre) * (t / centre);
+            v = u > 0.0 ? std::sqrt(u) : 0.0;
+        }
+        return besselI0(beta * v) / i0Beta * sinc;
+    };
+
+    coefficients.assign(std::size_t(phases) * taps, 0.0);
+    for (int p = 0; p < phases; ++p) {
+        double* r = coefficients.data() + std::size_t(p) * taps;
+        double sum = 0.0;
+        for (int j = 0; j < taps; ++j) {
+            // Reversed, so that each output is a dot product over oldest-first inputs.
+            r[taps - 1 - j] = prototype(p + j * phases);
+            sum += r[taps - 1 - j];
+        }
+        if (sum != 0.0)
+            for (int j = 0; j < taps; ++j) r[j] /= sum;
+    }
+    history.assign(2 * std::size_t(taps), 0.0);
+    reset();
+}
+
+void PolyphaseResampler::reset() {
+    if (!designed()) return;
+    std::fill(history.begin(), history.end(), 0.0);
+    phase = 0;
+    need = 1;
+    writePos = taps - 1;
+}
+
+int PolyphaseResampler::process(const double* in, int count, double* out) {
+    if (!designed()) return 0;
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        writePos = writePos + 1 == taps ? 0 : writePos + 1;
+        history[writePos] = history[writePos + taps] = in[i];
+        if (--need != 0) continue;
+        // The newest `taps` inputs, oldest first, lie contiguous after writePos.
+        const double* x = history.data() + writePos + 1;
+        while (need == 0) {
+            out[written++] = dot(row(phase), x, taps);
+            const int s = phase + step;
+            phase = s % phases;
+            need = s / phases;
+        }
+    }
+    return written;
+}
+
+void RateConverter::clear() {
+    hostRate = 0;
+    identity = false;
+    islandTerm = hostTerm = 1;
+    passBand = stopIn = stopOut = 0;
+    inDelay = outDelay = 0;
+    up = PolyphaseResampler{};
+    down = PolyphaseResampler{};
+    fifoCount = 0;
+}
+
+bool RateConverter::prepare(double rate, int extra) {
+    clear();
+    std::int32_t r = 0;
+    if (!roundHostRate(rate, r)) return false;
+    const int g = std::gcd(r, kIslandRate);
+    const int L = kIslandRate / g;
+    const int M = r / g;
+    if (M > 2048 || L > 2048) return false;
+
+    hostRate = r;
+    islandTerm = L;
+    hostTerm = M;
+    identity = r == kIslandRate;
+    extra = std::max(extra, 0);
+    if (identity) {
+        outDelay = extra;
+        reset();
+        return true;
+    }
+
+    if (r > kIslandRate) {
+        // The island is the lower rate: its band edges govern both directions.
+        passBand = 43200;
+        stopIn = 48000;
+        stopOut = 52800;
+    } else {
+        passBand = 0.45 * r;
+        if (r >= 44100 && passBand <= 20000) passBand = 20000;
+        stopIn = 0.5 * r;
+        stopOut = r - passBand;
+    }
+
+    const double U = double(r) * L; // common rate, 96000 * M
+    const double beta = PolyphaseResampler::kaiserBeta(kStopBandDb);
+    const double nIn = PolyphaseResampler::kaiserLength(kStopBandDb, (stopIn - passBand) / U);
+    inDelay = static_cast<std::int32_t>(std::ceil((nIn - 1) / (2.0 * L)));
+    const double nOut = PolyphaseResampler::kaiserLength(kStopBandDb, (stopOut - passBand) / U);
+    outDelay = static_cast<std::int32_t>(std::ceil((nOut - 1 + 2.0 * extra * M) / (2.0 * L)));
+
+    up.prepareHalf(L, M, 2 * L * inDelay, (passBand + stopIn) / 2 / U, beta);
+    down.prepareHalf(M, L, 2 * (L * outDelay - extra * M), (passBand + stopOut) / 2 / U, beta);
+    reset();
+    return true;
+}
+
+void RateConverter::reset() {
+    up.reset();
+    down.reset();
+    fifoCount = 0;
+}
+
+int RateConverter::toIsland(const double* in, int count, double* out) {
+    if (identity) {
+        std::copy(in, in + count, out);
+        return count;
+    }
+    return up.process(in, count, out);
+}
+
+int RateConverter::toHost(const double* in, int count, double* out) {
+    if (identity) {
+        std::copy(in, in + count, out);
+        return count;
+    }
+    return down.process(in, count, out);
+}
+
+int RateConverter::toHostBlock(const double* in, int count, double* out, int want) {
+    want = std::max(want, 0);
+    int j = std::min(fifoCount, want);
+    std::copy(fifo, fifo + j, out);
+    std::copy(fifo + j, fifo + fifoCount, fifo);
+    fifoCount -= j;
+
+    // One island input makes at most ceil(M / L) = ceil(hostRate / 96000) <= 8 host samples.
+    double made[8];
+    for (int i = 0; i < count; ++i) {
+        int n = 0;
+        if (identity) {
+            made[n++] = in[i];
+        } else {
+            n = down.process(in + i, 1, made);
+        }
+        for (int k = 0; k < n; ++k) {
+            if (j < want)
+                out[j++] = made[k];
+            else if (fifoCount < kFifoSize)
+                fifo[fifoCount++] = made[k];
+        }
+    }
+    const int produced = j;
+    std::fill(out + j, out + want, 0.0);
+    return produced;
+}
+
+} // namespace zarn

@@ -1,0 +1,77 @@
+// Rational-ratio resampling between the host rate and the 96 kHz island rate.
+// Each direction is a polyphase resampler whose prototype is a Kaiser-windowed
+// sinc; every row is normalised to unit DC gain, and the filter lengths are
+// chosen so that the delays are whole host samples the Engine can report.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zarn {
+
+class PolyphaseResampler {
+  public:
+    static double kaiserBeta(double attenuationDb);
+    // Prototype length for a transition width given as a fraction of the filter's rate.
+    static double kaiserLength(double attenuationDb, double transition);
+
+    // Designs the filter (allocates; never on the audio thread).
+    void prepareHalf(int phases, int step, int length, double cutoff, double beta);
+    void reset();
+    // Consumes count inputs and returns how many outputs were written.
+    int process(const double* in, int count, double* out);
+
+    bool designed() const { return taps > 0; }
+    int tapsPerRow() const { return taps; }
+    int rows() const { return phases; }
+    const double* row(int p) const { return coefficients.data() + std::size_t(p) * taps; }
+
+  private:
+    std::int32_t phases = 1;
+    std::int32_t step = 1;
+    std::int32_t taps = 0;
+    std::vector<double> coefficients; // phases x taps, each row oldest-sample-first
+    std::vector<double> history;      // ring of the last inputs, stored twice
+    std::int32_t writePos = 0;
+    std::int32_t phase = 0;
+    std::int64_t need = 1;
+};
+
+class RateConverter {
+  public:
+    static constexpr int kIslandRate = 96000;
+    static constexpr int kFifoSize = 32;
+
+    // Designs both directions for a host rate; `extraIslandSamples` is a delay the
+    // caller adds on the island side before converting back (counted in outDelay).
+    bool prepare(double hostRate, int extraIslandSamples);
+    void reset();
+    int toIsland(const double* in, int count, double* out);
+    // Exactly `want` host samples: a surplus waits in the fifo, a shortfall is zeros.
+    int toHostBlock(const double* in, int count, double* out, int want);
+    int toHost(const double* in, int count, double* out);
+
+    std::int32_t hostRate = 0;
+    bool identity = false;
+    std::int32_t islandTerm = 1; // L
+    std::int32_t hostTerm = 1;   // M
+    double passBand = 0;
+    double stopIn = 0;
+    double stopOut = 0;
+    std::int32_t inDelay = 0;
+    std::int32_t outDelay = 0;
+
+  private:
+    void clear();
+
+    PolyphaseResampler up;
+    PolyphaseResampler down;
+    double fifo[kFifoSize] = {};
+    std::int32_t fifoCount = 0;
+};
+
+// Rounds a host rate to whole hertz (halves away from zero) and checks the
+// supported range; refuses NaN, infinities and absurd values before converting.
+bool roundHostRate(double rate, std::int32_t& rounded);
+
+} // namespace zarn

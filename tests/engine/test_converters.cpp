@@ -1,0 +1,181 @@
+#include "engine/converters.h"
+
+#include "dsp/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace zarn {
+namespace {
+
+TEST(AdcModel, StagesPerRate) {
+    struct Case {
+        double rate;
+        bool doubled;
+        int upDelay, L2, M2, downDelay;
+    };
+    const Case cases[] = {
+        {96000, false, 0, 1, 2, 72},
+        {48000, true, 72, 1, 2, 36},
+        {44100, true, 77, 80, 147, 25},
+    };
+    for (const auto& c : cases) {
+        AdcModel adc;
+        ASSERT_TRUE(adc.prepare(c.rate, 256)) << c.rate;
+        EXPECT_EQ(adc.doubled, c.doubled) << c.rate;
+        EXPECT_EQ(adc.upDelay, c.upDelay) << c.rate;
+        EXPECT_EQ(adc.islandTerm, c.L2) << c.rate;
+        EXPECT_EQ(adc.hostTerm, c.M2) << c.rate;
+        EXPECT_EQ(adc.downDelay, c.downDelay) << c.rate;
+    }
+}
+
+TEST(AdcModel, QuantiserCodesAndClips) {
+    struct Case {
+        double v;
+        std::int32_t code;
+        int clips;
+    };
+    const Case cases[] = {
+        {32767.0 / 32768.0, 32767, 0},
+        {32767.5 / 32768.0, 32767, 1},
+        {1.0, 32767, 1},
+        {5.0, 32767, 1},
+        {-1.0, -32768, 0},
+        {-1.0001, -32768, 1},
+        {0.5 / 32768.0, 0, 0},
+        {1.5 / 32768.0, 2, 0},
+        {0.0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t clips = 0;
+        EXPECT_EQ(AdcModel::quantise(c.v, clips), c.code * 256) << c.v;
+        EXPECT_EQ(clips, c.clips) << c.v;
+    }
+}
+
+std::vector<std::int32_t> adcRun(AdcModel& adc, const std::vector<double>& in) {
+    std::vector<std::int32_t> words(adc.maxIslandSamples(int(in.size())));
+    words.resize(adc.process(in.data(), int(in.size()), words.data()));
+    return words;
+}
+
+TEST(AdcModel, OverloadCountsClips) {
+    AdcModel adc;
+    ASSERT_TRUE(adc.prepare(48000, 4800));
+    std::vector<double> loud(4800);
+    for (int i = 0; i < 4800; ++i) loud[i] = 2.0 * std::sin(2 * M_PI * 1000 * i / 48000.0);
+    const auto words = adcRun(adc, loud);
+    EXPECT_GT(adc.clips, 1000);
+    for (auto w : words) EXPECT_TRUE(w >= -32768 * 256 && w <= 32767 * 256);
+    // A NaN input is silence, not a clip.
+    AdcModel quiet;
+    ASSERT_TRUE(quiet.prepare(48000, 64));
+    const auto silent = adcRun(quiet, std::vector<double>(64, std::nan("")));
+    for (auto w : silent) EXPECT_EQ(w, 0);
+    EXPECT_EQ(quiet.clips, 0);
+}
+
+TEST(AdcModel, NoiseFloorStatisticsAndSequence) {
+    AdcModel adc;
+    ASSERT_TRUE(adc.prepare(96000, 48000));
+    const std::vector<double> silence(48000, 0.0);
+
+    adc.noise = false;
+    for (auto w : adcRun(adc, silence)) ASSERT_EQ(w, 0);
+
+    // The noise before quantisation is 0.57 of a code; rounding adds 1/12 code^2.
+    adc.noise = true;
+    adc.reset(7, 0);
+    const auto noisy = adcRun(adc, silence);
+    double sum = 0, sum2 = 0;
+    for (std::size_t i = 0; i < noisy.size(); i += 2) {
+        EXPECT_EQ(noisy[i], noisy[i + 1]); // each 48 kHz sample lands twice
+        const double code = noisy[i] / 256.0;
+        sum += code;
+        sum2 += code * code;
+    }
+    const double n = noisy.size() / 2.0;
+    const double sd = std::sqrt(sum2 / n - (sum / n) * (sum / n));
+    EXPECT_NEAR(sd, std::sqrt(0.5735 * 0.5735 + 1.0 / 12), 0.03);
+    EXPECT_NEAR(AdcModel::noiseSigma() * 32768, 0.5688, 0.001);
+
+    adc.reset(7, 0);
+    EXPECT_EQ(adcRun(adc, silence), noisy); // reproducible from the seed
+    adc.reset(7, 1);
+    EXPECT_NE(adcRun(adc, silence), noisy); // the other channel differs
+
+    // Noise switched on halfway continues the sequence it would have had.
+    adc.reset(7, 0);
+    adc.noise = false;
+    const std::vector<double> half(24000, 0.0);
+    adcRun(adc, half);
+    adc.noise = true;
+    const auto second = adcRun(adc, half);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), noisy.begin() + noisy.size() / 2));
+}
+
+TEST(DacModel, CodesAtTheExtremes) {
+    EXPECT_EQ(DacModel::dacCode(0x7FFFFF, 130730), 130729);
+    EXPECT_EQ(DacModel::dacCode(-0x800000, 130730), -130730);
+    EXPECT_EQ(DacModel::dacCode(0, 130730), 0);
+    EXPECT_EQ(DacModel::dacCode(0x7FFFFF, 0), 0);
+    // Unextended 24-bit patterns read as negative words.
+    EXPECT_EQ(DacModel::dacCode(0x800000, 130730), -130730);
+    EXPECT_EQ(DacModel::masterVolumeWord(127), 130730);
+    EXPECT_EQ(DacModel::masterVolumeWord(500), 130730);
+    EXPECT_EQ(DacModel::masterVolumeWord(-1), 0);
+}
+
+TEST(DacModel, WithoutDroopIsASixSampleDelayThenDcBlock) {
+    DacModel dac;
+    dac.prepare();
+    dac.droop = false;
+    dac.setMasterVolume(127);
+    OnePoleHighpass blocker;
+    blocker.design(5, 96000);
+    std::vector<std::int32_t> words(200);
+    for (int i = 0; i < 200; ++i) words[i] = (i * 7919 % 2000 - 1000) * 4000;
+    std::vector<double> out(200);
+    dac.process(words.data(), 200, out.data(), nullptr);
+    for (int i = 0; i < 200; ++i) {
+        const double delayed = i >= 6 ? DacModel::dacCode(words[i - 6], 130730) / 131072.0 : 0.0;
+        EXPECT_DOUBLE_EQ(out[i], blocker.process(delayed)) << i;
+    }
+}
+
+TEST(DacModel, DroopFilterIsCentredAndUnity) {
+    double sum = 0;
+    for (double t : DacModel::droopFir) sum += t;
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+    DacModel dac;
+    dac.prepare();
+    std::vector<std::int32_t> words(20, 0), volumes(20, 130730);
+    words[0] = 0x400000;
+    std::vector<double> out(20);
+    dac.process(words.data(), 20, out.data(), volumes.data());
+    int peak = 0;
+    for (int i = 0; i < 20; ++i)
+        if (std::abs(out[i]) > std::abs(out[peak])) peak = i;
+    EXPECT_EQ(peak, 6);
+}
+
+TEST(MasterVolumeRamp, ReachesFullVolumeAtSample4547) {
+    MasterVolumeRamp ramp;
+    ramp.setVolume(127);
+    ramp.reset();
+    int first = -1;
+    for (int i = 0; i < 6000 && first < 0; ++i)
+        if (ramp.processSample() == 130730) first = i;
+    EXPECT_EQ(first, 4547);
+    EXPECT_EQ(ramp.step, 195);
+    // Downwards too, and it stays put once there.
+    ramp.setVolume(0);
+    for (int i = 0; i < 10000; ++i) ramp.processSample();
+    EXPECT_EQ(ramp.current, 0);
+}
+
+} // namespace
+} // namespace zarn

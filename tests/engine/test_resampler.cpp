@@ -1,0 +1,241 @@
+#include "engine/converters.h"
+#include "engine/resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace zarn {
+namespace {
+
+struct RateCase {
+    double rate;
+    int L, M;
+    double passBand, stopIn, stopOut;
+    int inDelay, outDelay, outDelayExtra6;
+};
+
+const RateCase kRates[] = {
+    {96000, 1, 1, 0, 0, 0, 0, 0, 6},
+    {48000, 2, 1, 21600, 24000, 26400, 72, 36, 39},
+    {44100, 320, 147, 20000, 22050, 24100, 77, 39, 41},
+    {192000, 1, 2, 43200, 48000, 52800, 143, 72, 84},
+};
+
+TEST(RateConverter, DesignPerRate) {
+    for (const auto& c : kRates) {
+        for (int extra : {0, 6}) {
+            RateConverter rc;
+            ASSERT_TRUE(rc.prepare(c.rate, extra)) << c.rate;
+            EXPECT_EQ(rc.islandTerm, c.L) << c.rate;
+            EXPECT_EQ(rc.hostTerm, c.M) << c.rate;
+            EXPECT_EQ(rc.identity, c.rate == 96000) << c.rate;
+            EXPECT_DOUBLE_EQ(rc.passBand, c.passBand) << c.rate;
+            EXPECT_DOUBLE_EQ(rc.stopIn, c.stopIn) << c.rate;
+            EXPECT_DOUBLE_EQ(rc.stopOut, c.stopOut) << c.rate;
+            EXPECT_EQ(rc.inDelay, c.inDelay) << c.rate;
+            EXPECT_EQ(rc.outDelay, extra ? c.outDelayExtra6 : c.outDelay) << c.rate;
+        }
+    }
+}
+
+TEST(RateConverter, AcceptsAndRefusesRates) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double rate;
+        bool ok;
+    };
+    const Case cases[] = {
+        {8000, true},          {768000, true},    {7999.5, true}, {768000.4, true}, {44100, true},
+        {7999.4, false},       {768000.5, false}, {44101, false}, {0, false},       {-48000, false},
+        {std::nan(""), false}, {inf, false},      {-inf, false},  {1e300, false},
+    };
+    for (const auto& c : cases) {
+        RateConverter rc;
+        EXPECT_EQ(rc.prepare(c.rate, 0), c.ok) << c.rate;
+        AdcModel adc;
+        EXPECT_EQ(adc.prepare(c.rate, 64), c.ok) << c.rate;
+        if (!c.ok) {
+            EXPECT_FALSE(rc.identity);
+            EXPECT_EQ(rc.islandTerm, 1);
+            EXPECT_EQ(rc.hostTerm, 1);
+        }
+    }
+}
+
+TEST(RateConverter, UnpreparedConverterIsInert) {
+    RateConverter rc;
+    EXPECT_FALSE(rc.prepare(44101, 0));
+    rc.reset();
+    double in[4] = {1, 2, 3, 4}, out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(rc.toIsland(in, 4, out), 0);
+    EXPECT_EQ(rc.toHostBlock(in, 4, out, 4), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], 0.0);
+    AdcModel adc;
+    std::int32_t words[16];
+    EXPECT_EQ(adc.process(in, 4, words), 0);
+}
+
+TEST(PolyphaseResampler, EveryRowHasUnitDcGain) {
+    PolyphaseResampler r;
+    r.prepareHalf(320, 147, 2 * 320 * 77, 21025.0 / 14112000.0,
+                  PolyphaseResampler::kaiserBeta(110));
+    ASSERT_EQ(r.tapsPerRow(), 155);
+    for (int p = 0; p < r.rows(); ++p) {
+        double sum = 0;
+        for (int j = 0; j < r.tapsPerRow(); ++j) sum += r.row(p)[j];
+        EXPECT_NEAR(sum, 1.0, 1e-12) << p;
+    }
+}
+
+TEST(PolyphaseResampler, KaiserFormulas) {
+    EXPECT_DOUBLE_EQ(PolyphaseResampler::kaiserBeta(110), 0.1102 * 101.3);
+    EXPECT_NEAR(PolyphaseResampler::kaiserBeta(30), 0.5842 * std::pow(9.0, 0.4) + 0.07886 * 9,
+                1e-12);
+    EXPECT_EQ(PolyphaseResampler::kaiserBeta(20), 0.0);
+    EXPECT_DOUBLE_EQ(PolyphaseResampler::kaiserLength(110, 0.01),
+                     (110 - 7.95) / (14.357078426905355 * 0.01) + 1);
+}
+
+// Amplitude of one frequency in a stretch of signal, Hann-windowed so that a strong
+// tone elsewhere does not leak into the reading.
+double amplitudeAt(const std::vector<double>& x, int from, double freq, double rate) {
+    const int n = int(x.size()) - from;
+    double s = 0, c = 0, wsum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double win = 0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / n);
+        const double w = 2 * M_PI * freq * (i + from) / rate;
+        s += win * x[i + from] * std::sin(w);
+        c += win * x[i + from] * std::cos(w);
+        wsum += win;
+    }
+    return 2 * std::hypot(s, c) / wsum;
+}
+
+std::vector<double> sine(int n, double freq, double rate, double amplitude = 0.5) {
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) x[i] = amplitude * std::sin(2 * M_PI * freq * i / rate);
+    return x;
+}
+
+// Runs a host signal to the island and back in chunks, as the Engine does.
+std::vector<double> roundTrip(RateConverter& in, RateConverter& out, const std::vector<double>& x,
+                              int chunk) {
+    std::vector<double> island(8 * chunk + 16), y(x.size());
+    for (std::size_t at = 0; at < x.size(); at += chunk) {
+        const int m = int(std::min<std::size_t>(chunk, x.size() - at));
+        const int n = in.toIsland(x.data() + at, m, island.data());
+        out.toHostBlock(island.data(), n, y.data() + at, m);
+    }
+    return y;
+}
+
+TEST(RateConverter, RoundTripDelaysByTheStatedWholeSamples) {
+    for (const auto& c : kRates) {
+        RateConverter in, out;
+        ASSERT_TRUE(in.prepare(c.rate, 0));
+        ASSERT_TRUE(out.prepare(c.rate, 0));
+        const int delay = in.inDelay + out.outDelay;
+        const int n = int(c.rate / 4);
+        const double f = 3000.0;
+        const auto x = sine(n, f, c.rate);
+        const auto y = roundTrip(in, out, x, 256);
+        double worst = 0;
+        for (int i = 2 * delay + 64; i < n; ++i)
+            worst = std::max(worst, std::abs(y[i] - x[i - delay]));
+        // One sample of delay error at 3 kHz would leave an error of 0.1 or more.
+        EXPECT_LT(worst, 1e-4) << c.rate;
+    }
+}
+
+TEST(RateConverter, PassAndStopBands) {
+    for (const auto& c : kRates) {
+        if (c.rate == 96000) continue;
+        const double r = c.rate;
+        // Host to island: a tone just inside the pass band passes; its image above the
+        // host's Nyquist frequency (inside the stop band) is gone.
+        {
+            RateConverter rc;
+            ASSERT_TRUE(rc.prepare(r, 0));
+            const double f = rc.passBand - 10;
+            const auto x = sine(int(r / 2), f, r);
+            std::vector<double> island(x.size() * 8 + 16);
+            const int n = rc.toIsland(x.data(), int(x.size()), island.data());
+            island.resize(n);
+            EXPECT_NEAR(amplitudeAt(island, 4000, f, 96000), 0.5, 5e-5) << r;
+            if (r < 96000) {
+                EXPECT_LT(amplitudeAt(island, 4000, r - f, 96000), 0.5 * 1e-5) << r;
+            }
+        }
+        // Island to host: a tone at the stop edge would alias into the pass band.
+        {
+            RateConverter rc;
+            ASSERT_TRUE(rc.prepare(r, 0));
+            const double fPass = rc.passBand - 10, fStop = rc.stopOut + 10;
+            for (double f : {fPass, fStop}) {
+                const auto x = sine(48000, f, 96000);
+                std::vector<double> host(x.size() * 8 + 16);
+                const int n = rc.toHost(x.data(), int(x.size()), host.data());
+                host.resize(n);
+                const double alias = std::abs(r - f);
+                const double a = amplitudeAt(host, 2000, f == fPass ? f : alias, r);
+                if (f == fPass)
+                    EXPECT_NEAR(a, 0.5, 5e-5) << r;
+                else
+                    EXPECT_LT(a, 0.5 * 1e-5) << r;
+            }
+        }
+    }
+}
+
+TEST(RateConverter, ConstantInputSettlesToOneBothWays) {
+    for (const auto& c : kRates) {
+        RateConverter rc;
+        ASSERT_TRUE(rc.prepare(c.rate, 6));
+        std::vector<double> ones(4096, 1.0), out(4096 * 8 + 16);
+        const int n = rc.toIsland(ones.data(), 4096, out.data());
+        EXPECT_NEAR(out[n - 1], 1.0, 1e-9) << c.rate;
+        const int m = rc.toHost(ones.data(), 4096, out.data());
+        EXPECT_NEAR(out[m - 1], 1.0, 1e-9) << c.rate;
+    }
+}
+
+TEST(RateConverter, OutputDoesNotDependOnChunking) {
+    for (double rate : {44100.0, 48000.0, 88200.0, 192000.0}) {
+        const auto x = sine(20000, 1234, rate);
+        std::vector<double> reference;
+        for (int chunk : {1, 7, 64, 1000}) {
+            RateConverter in, out;
+            ASSERT_TRUE(in.prepare(rate, 0));
+            ASSERT_TRUE(out.prepare(rate, 6));
+            const auto y = roundTrip(in, out, x, chunk);
+            if (reference.empty())
+                reference = y;
+            else
+                EXPECT_EQ(y, reference) << rate << " chunk " << chunk;
+        }
+    }
+}
+
+TEST(RateConverter, ToHostBlockPadsAndCarriesTheSurplus) {
+    RateConverter rc;
+    ASSERT_TRUE(rc.prepare(48000, 0));
+    std::vector<double> island(64, 1.0), out(64, 9.0);
+    // Two island samples make one host sample; the first input yields one at once.
+    EXPECT_EQ(rc.toHostBlock(island.data(), 4, out.data(), 8), 2);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(out[i], 0.0);
+    // Ten island samples make five host samples; asking for three leaves two in the fifo.
+    EXPECT_EQ(rc.toHostBlock(island.data(), 10, out.data(), 3), 3);
+    EXPECT_EQ(rc.toHostBlock(island.data(), 0, out.data(), 4), 2);
+
+    RateConverter identity;
+    ASSERT_TRUE(identity.prepare(96000, 0));
+    double in[3] = {0.1, 0.2, 0.3}, o[3];
+    EXPECT_EQ(identity.toIsland(in, 3, o), 3);
+    EXPECT_EQ(o[2], 0.3);
+}
+
+} // namespace
+} // namespace zarn
