@@ -191,3 +191,32 @@ TEST(GainLaws, AmplifierAndLevMultWords) {
 
 } // namespace
 } // namespace zarn
+
+namespace zarn {
+namespace {
+
+// Extreme words and inputs must keep the dynamics defined and in the word range.
+TEST(Dynamics, ExtremeWordsAndInputsStayInRange) {
+    const int inputs[] = {INT32_MIN, INT32_MAX, dsp24::kMin, dsp24::kMax, 0, -1};
+    for (const int w : {dsp24::kMin, dsp24::kMax, 0x7FFFFFFF, 0, 1}) {
+        Compressor comp;
+        Expander exp;
+        comp.setParam(Compressor::Param::limiter, 0);
+        exp.setParam(Expander::Param::gate, 72);
+        exp.setParam(Expander::Param::ratio, 66);
+        for (int p = 0; p < 10; ++p) {
+            comp.setWord(static_cast<Compressor::Param>(p), w);
+            exp.setWord(static_cast<Expander::Param>(p), w);
+        }
+        for (int n = 0; n < 300; ++n) {
+            const int x = inputs[n % 6], sc = inputs[(n / 6) % 6];
+            const Stereo c = comp.processSample(x, sc, sc);
+            const Stereo e = exp.processSample(sc, x, x);
+            for (int y : {c.left, c.right, e.left, e.right})
+                ASSERT_TRUE(y >= dsp24::kMin && y <= dsp24::kMax) << w << " " << x << " " << sc;
+        }
+    }
+}
+
+} // namespace
+} // namespace zarn

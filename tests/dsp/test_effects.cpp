@@ -401,3 +401,54 @@ TEST(Pan, LinearPanLaw) {
 
 } // namespace
 } // namespace zarn
+
+namespace zarn {
+namespace {
+
+bool isWord(int64_t v) {
+    return v >= dsp24::kMin && v <= dsp24::kMax;
+}
+
+// Extreme words and inputs must keep every module defined (the sanitizer run)
+// and its outputs inside the word range.
+TEST(EffectsAndMixers, ExtremeWordsAndInputsStayInRange) {
+    const int inputs[] = {INT32_MIN, INT32_MAX, dsp24::kMin, dsp24::kMax, 0, -1};
+    for (const int w : {dsp24::kMin, dsp24::kMax, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
+        StereoChorus ch(0xFFFFFFFF);
+        Phaser ph;
+        Overdrive od;
+        RingMod rm;
+        WaveWrap ww;
+        Mixer3 m3;
+        Mixer8 m8;
+        XFade xf;
+        Pan pan;
+        ph.setParam(Phaser::Param::lfo, 1);
+        for (int p = 0; p < 11; ++p) {
+            ch.setWord(static_cast<StereoChorus::Param>(p), w);
+            ph.setWord(static_cast<Phaser::Param>(p), w);
+            od.setWord(static_cast<Overdrive::Param>(p), w);
+            rm.setWord(static_cast<RingMod::Param>(p), w);
+            ww.setWord(static_cast<WaveWrap::Param>(p), w);
+            m3.setWord(static_cast<Mixer3::Param>(p), w);
+            m8.setWord(static_cast<Mixer8::Param>(p), w);
+            xf.setWord(static_cast<XFade::Param>(p), w);
+            pan.setWord(static_cast<Pan::Param>(p), w);
+        }
+        for (int n = 0; n < 300; ++n) {
+            const int x = inputs[n % 6], m = inputs[(n / 6) % 6];
+            const int eight[8] = {x, x, m, m, x, m, x, m};
+            const Stereo c = ch.processSample(x);
+            const Stereo p = pan.processSample(x, m);
+            for (int64_t y : {int64_t{c.left}, int64_t{c.right}, int64_t{p.left}, int64_t{p.right},
+                              int64_t{ph.processSample(x, m, m)}, int64_t{od.processSample(x, m)},
+                              int64_t{rm.processSample(x, m, m)}, int64_t{ww.processSample(x, m)},
+                              int64_t{m3.processSample(x, m, x)}, int64_t{m8.processSample(eight)},
+                              int64_t{xf.processSample(x, m, m)}})
+                ASSERT_TRUE(isWord(y)) << w << " " << x << " " << m;
+        }
+    }
+}
+
+} // namespace
+} // namespace zarn
