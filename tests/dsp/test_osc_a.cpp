@@ -34,8 +34,12 @@ TEST(OscA, NoteSignal) {
         int key, bend, word;
     };
     const Case cases[] = {
-        {64, 0, 0},         {65, 0, 0x8000},           {0, 0, -0x200000},
-        {127, 0, 0x1F8000}, {64, 0x7FFFFF, 0x7FFFFF}, {64, -0x1000, -0x1000},
+        {64, 0, 0},
+        {65, 0, 0x8000},
+        {0, 0, -0x200000},
+        {127, 0, 0x1F8000},
+        {64, 0x7FFFFF, 0x7FFFFF},
+        {64, -0x1000, -0x1000},
         {127, 0x608000, -0x800000}, // the sum passes 0x7FFFFF and wraps
     };
     for (const auto& c : cases)
@@ -93,7 +97,8 @@ TEST(OscA, SineAdvancesByHalfTheFrequencyWord) {
     const int start = 0x400000 - 76895;
     osc.reset(start);
     for (int n = 1; n <= 300; ++n)
-        ASSERT_EQ(osc.processSample(0, 0, 0, 0, 0, 0), osck::sineOut(dsp24::sext24(start + n * 76895)))
+        ASSERT_EQ(osc.processSample(0, 0, 0, 0, 0, 0),
+                  osck::sineOut(dsp24::sext24(start + n * 76895)))
             << n;
 }
 
@@ -162,23 +167,28 @@ TEST(OscA, SyncNeedsARisingCrossing) {
     OscA fresh = makeOsc(0, 0x400000);
     EXPECT_EQ(synced.processSample(0, 0, 0, 0, 0x1000, 0), 0);
     for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(synced.processSample(0, 0, 0, 0, 0x1000, 0), fresh.processSample(0, 0, 0, 0, 0, 0));
+        ASSERT_EQ(synced.processSample(0, 0, 0, 0, 0x1000, 0),
+                  fresh.processSample(0, 0, 0, 0, 0, 0));
 
-    // Restarts of the band-limited waves: a crossing from -5 to 3 triggers, 3 to 5 does not.
+    // The band-limited waves: -5 to 3 triggers, 3 to 5 does not. Two oscillators
+    // from different phases agree once both restarted (the pulse picks its first
+    // edge from the phase before the restart, so from the second sample on); the
+    // one held at 5 would drift apart if it restarted again.
     for (int wave = 1; wave < 4; ++wave) {
-        OscA a = makeOsc(wave, 0x300000);
-        OscA b = makeOsc(wave, -0x250000);
+        OscA held = makeOsc(wave, 0x300000);
+        OscA released = makeOsc(wave, -0x250000);
         for (int i = 0; i < 20; ++i) {
-            a.processSample(0, 0, 0, 0, -5, 0);
-            b.processSample(0, 0, 0, 0, -5, 0);
+            held.processSample(0, 0, 0, 0, -5, 0);
+            released.processSample(0, 0, 0, 0, -5, 0);
         }
-        a.processSample(0, 0, 0, 0, 3, 0);
-        b.processSample(0, 0, 0, 0, 3, 0);
-        a.processSample(0, 0, 0, 0, 5, 0);
-        b.processSample(0, 0, 0, 0, 5, 0);
-        // Both restarted from the same phase; the history settles after one sample.
+        held.processSample(0, 0, 0, 0, 3, 0);
+        released.processSample(0, 0, 0, 0, 3, 0);
+        held.processSample(0, 0, 0, 0, 5, 0);
+        released.processSample(0, 0, 0, 0, 0, 0);
         for (int i = 0; i < 100; ++i)
-            ASSERT_EQ(a.processSample(0, 0, 0, 0, 5, 0), b.processSample(0, 0, 0, 0, 5, 0)) << wave;
+            ASSERT_EQ(held.processSample(0, 0, 0, 0, 5, 0),
+                      released.processSample(0, 0, 0, 0, 0, 0))
+                << wave << " " << i;
     }
 }
 
@@ -200,7 +210,6 @@ TEST(OscA, SquareHasNoMeanLevel) {
 
 // --- Band limiting -------------------------------------------------------------
 
-
 struct Spectrum {
     double harmonic = 0;
     double alias = 0;
@@ -211,8 +220,7 @@ Spectrum measure(const std::vector<double>& x) {
     Spectrum s;
     for (int bin = 1; bin < kBins / 2; ++bin) {
         std::complex<double> sum = 0;
-        for (int n = 0; n < kBins; ++n)
-            sum += x[n] * std::polar(1.0, -2 * M_PI * bin * n / kBins);
+        for (int n = 0; n < kBins; ++n) sum += x[n] * std::polar(1.0, -2 * M_PI * bin * n / kBins);
         (bin % kCycles == 0 ? s.harmonic : s.alias) += std::norm(sum);
     }
     return s;

@@ -22,7 +22,7 @@ TEST(OscKernels, Div7CheckValues) {
         {20 * kUnit, 20, 63 * kFrac},  // 1.0 saturates at 63/64
         {10 * kUnit, -20, 32 * kFrac}, // the sign of the divisor does not matter
         {0, 20, 0},
-        {0, 0, 63 * kFrac},                     // a zero divisor gives all ones
+        {0, 0, 63 * kFrac},                       // a zero divisor gives all ones
         {10 * kUnit + 1, 20, (32 + 128) * kFrac}, // low bits land above the fraction
     };
     for (const auto& c : cases)
@@ -68,8 +68,8 @@ TEST(OscKernels, SinePolynomialAtSpecialPhases) {
         int out;
     };
     const Case cases[] = {
-        {0x400000, 0},        {-0x400000, 0}, {-0x800000, 0x1FFFFA}, {0x7FFFFF, 0x1FFFFA},
-        {0, -0x200000 + 5}, // g = -1 saturates its square
+        {0x400000, 0},        {-0x400000, 0},     {-0x800000, 0x1FFFFA},
+        {0x7FFFFF, 0x1FFFFA}, {0, -0x200000 + 5}, // g = -1 saturates its square
     };
     for (const auto& c : cases) EXPECT_EQ(osck::sineOut(c.phase), c.out) << c.phase;
 }
