@@ -10,7 +10,79 @@ namespace zarn {
 // Slave oscillator OscSlvC and the formant oscillator FormantOsc.
 // ---------------------------------------------------------------------------
 
-// (oscillator classes go here)
+// Band-limited saw slave with FM: runs at `ratio` of the master frequency word
+// (0x10000 is unison).
+class OscSlvC {
+  public:
+    enum class Param { detune, fine, fma, mute };
+
+    OscSlvC();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    int32 processSample(int master, int fm);
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int detune = 64;
+    int fine = 64;
+    int fma = 0;
+    int mute = 0;
+
+    int32 ratio = 0;
+    int32 fmaWord = 0;
+
+    int32 phase = 0;
+    int32 history = 0;
+};
+
+// A periodic filtered pseudo-random wave: every period restarts a shift
+// register from a seed set by the timbre, and a one-pole low-pass smooths its
+// values, so each timbre gives a fixed spectrum envelope.
+class FormantOsc {
+  public:
+    enum class Param { coarse, fine, kbt, mute, timbre, pma1, pma2 };
+
+    FormantOsc();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    void controlTick(int pitch, int mod1, int mod2, int timbreIn);
+    int32 processSample();
+
+    int32 frequency = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int coarse = 64;
+    int fine = 64;
+    int kbt = 1;
+    int mute = 0;
+    int timbre = 64;
+    int pma1 = 0;
+    int pma2 = 0;
+
+    int32 kbtWord = 0;
+    int32 pma1Word = 0;
+    int32 pma2Word = 0;
+    int32 freqWord = 0;
+    int32 timbreWord = 0;
+
+    int32 seed = 7711;
+    int32 smooth = 0; // the filter output
+    int32 phase = 0;
+    int32 noise = 0; // the shift-register value
+};
 
 // ---------------------------------------------------------------------------
 // Switches and the level adder.

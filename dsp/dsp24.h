@@ -24,6 +24,12 @@ struct ParamInfo {
     int def; // default knob value
 };
 
+// The left and right words of a stereo module's output.
+struct Stereo {
+    int32 left;
+    int32 right;
+};
+
 namespace dsp24 {
 
 inline constexpr int32 kMax = 0x7FFFFF;

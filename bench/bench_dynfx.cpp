@@ -1,0 +1,68 @@
+// One island sample of the compressor, the stereo chorus and the phaser, each
+// with its control step on every fourth sample as in the output chain.
+#include "dsp/dynamics.h"
+#include "dsp/effects.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using namespace zarn;
+
+// A loud two-tone signal that keeps the compressor working.
+std::array<int, 4096> makeSignal() {
+    std::array<int, 4096> x{};
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / 96000.0;
+        x[i] = dsp24::toWord(0.5 * std::sin(2 * std::numbers::pi * 220.0 * t) +
+                             0.2 * std::sin(2 * std::numbers::pi * 1370.0 * t));
+    }
+    return x;
+}
+
+void BM_Compressor(benchmark::State& state) {
+    const auto signal = makeSignal();
+    Compressor comp;
+    comp.setParam(Compressor::Param::threshold, 10);
+    comp.setParam(Compressor::Param::ratio, 30);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const int x = signal[i];
+        benchmark::DoNotOptimize(comp.processSample(x, x, 0));
+        i = (i + 1) & (signal.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Compressor);
+
+void BM_StereoChorus(benchmark::State& state) {
+    const auto signal = makeSignal();
+    StereoChorus chorus(0x5EED12);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(chorus.processSample(signal[i]));
+        i = (i + 1) & (signal.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StereoChorus);
+
+void BM_Phaser(benchmark::State& state) {
+    const auto signal = makeSignal();
+    Phaser phaser;
+    phaser.setParam(Phaser::Param::lfo, 1);
+    phaser.setParam(Phaser::Param::peaks, 5);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(phaser.processSample(signal[i], 0x100000, 0));
+        i = (i + 1) & (signal.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Phaser);
+
+} // namespace

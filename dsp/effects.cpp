@@ -1,0 +1,573 @@
+#include "dsp/effects.h"
+
+#include "dsp/tables.h"
+
+namespace zarn {
+namespace {
+
+using namespace dsp24;
+using vo_tables::kChorusInterp;
+using vo_tables::kExpFine;
+using vo_tables::kExpSemitone;
+using vo_tables::kLevel;
+using vo_tables::kPhaserCenter;
+using vo_tables::kPhaserRate;
+
+int64 magnitude(int64 x) {
+    return x < 0 ? -x : x;
+}
+
+// Index of a Param within a descriptor table of n entries, or -1 beyond it.
+template <typename P> int indexOf(P p, std::size_t n) {
+    const int i = static_cast<int>(p);
+    return i >= 0 && i < static_cast<int>(n) ? i : -1;
+}
+
+// Every fourth call runs the control step, starting with the first after reset.
+bool controlDue(int& count) {
+    const bool due = count == 0;
+    count = (count + 1) & 3;
+    return due;
+}
+
+// Weights of a crossfade position word and its modulation, shared by the ring
+// modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
+struct Crossfade {
+    int side; // -1: all first input, +1: all second input, 0: the weights below
+    int32 first;
+    int32 second;
+};
+
+Crossfade crossfade(int32 position, int32 modWord, int mod) {
+    const int64 d = 8 * (load(position) + mul(modWord, mod));
+    if (d > kAccMax) return {1, 0, 0};
+    if (d < kAccMin) return {-1, 0, 0};
+    const int64 w = d >> 24;
+    const int32 first = static_cast<int32>((0x800000 - w) >> 1);
+    return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
+}
+
+// e / 2^23 rounded to the nearest integer, ties to even, saturated.
+int32 roundHalfEven23(int64 e) {
+    int64 q = e >> 23;
+    const int64 rest = e & 0x7FFFFF;
+    if (rest > 0x400000 || (rest == 0x400000 && (q & 1) != 0)) ++q;
+    return clampWord(q);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// StereoChorus
+// ---------------------------------------------------------------------------
+
+StereoChorus::StereoChorus(uint32 state) {
+    for (std::size_t i = 0; i < std::size(params); ++i) knobs[i] = params[i].def;
+    setParam(Param::detune, knobs[0]);
+    reset(state);
+}
+
+void StereoChorus::setWet(int32 w) {
+    wetWord = w;
+    dryWord = kMax - (w >> 1); // half dry at full wet
+}
+
+void StereoChorus::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    rateWord = word(Param::detune);
+    setWet(word(Param::amount));
+}
+
+int32 StereoChorus::word(Param p) const {
+    switch (p) {
+    case Param::detune:
+        return knobs[0] * 8;
+    case Param::amount:
+        return knob::linear(knobs[1]);
+    case Param::bypass:
+        return knobs[2];
+    }
+    return 0;
+}
+
+void StereoChorus::setWord(Param p, int w) {
+    if (p == Param::detune) rateWord = sext24(w);
+    if (p == Param::amount) setWet(sext24(w));
+}
+
+void StereoChorus::controlTick() {
+    lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
+    const auto tapAt = [](int64 v) {
+        return Tap{static_cast<int32>(v >> 39), static_cast<int32>((v >> 34) & 31)};
+    };
+    // Taps 2 and 3 run a quarter cycle behind 0 and 1.
+    for (int side = 0; side < 2; ++side) {
+        const int64 t = magnitude(sext24(lfoPhase + side * 0x400000)) * 63 * (int64{1} << 18);
+        const int64 falling = 63 * (int64{1} << 41) - t; // 252 .. 0 samples
+        const int64 rising = (t >> 24) * 3 * (int64{1} << 22) + (int64{1} << 44); // 32 .. 221
+        taps[2 * side] = tapAt(falling);
+        taps[2 * side + 1] = tapAt(rising);
+    }
+}
+
+int32 StereoChorus::readTap(Tap tap) const {
+    const int64 base = (int64{writePos} + tap.offset) & (kLength - 1);
+    const int32* weights = &kChorusInterp[4 * (tap.row & 31)];
+    int64 acc = 0;
+    for (int m = 0; m < 4; ++m) acc += mul(line[base + m], weights[m]);
+    return rnd(acc);
+}
+
+Stereo StereoChorus::processSample(int x) {
+    if (controlDue(count)) controlTick();
+
+    writePos = (writePos - 1) & (kLength - 1);
+    line[writePos] = x;
+    if (writePos < kMirror) line[writePos + kLength] = x;
+
+    int32 t[4];
+    for (int i = 0; i < 4; ++i) t[i] = readTap(taps[i]);
+    if (knobs[2]) return {x, x};
+
+    const int64 dry = mul(x, dryWord);
+    return {store(dry + mul(wetWord, clampWord(int64{t[0]} + t[1]))),
+            store(dry + mul(wetWord, clampWord(int64{t[2]} + t[3])))};
+}
+
+void StereoChorus::reset(uint32 state) {
+    for (auto& w : line) w = 0;
+    for (auto& tap : taps) tap = {};
+    writePos = 0;
+    count = 0;
+    lfoPhase = static_cast<int32>(state & 0xFFFFFF);
+}
+
+// ---------------------------------------------------------------------------
+// Phaser
+// ---------------------------------------------------------------------------
+
+Phaser::Feedback Phaser::feedbackWords(int w) {
+    const int64 v = w;
+    const int64 gain = 2 * ((v * 16609444) >> 24);
+    if (v >= 0) {
+        const int64 shift = 2 * ((v * 2516582) >> 24);
+        return {static_cast<int32>(gain), static_cast<int32>(0x400000 - shift),
+                static_cast<int32>(std::min<int64>(0x400000 + shift, kMax))};
+    }
+    return {static_cast<int32>(gain), static_cast<int32>(0x400000 + v),
+            static_cast<int32>(std::min<int64>(0x400000 - v, kMax))};
+}
+
+Phaser::Phaser() {
+    for (std::size_t i = 0; i < std::size(params); ++i) knobs[i] = params[i].def;
+    setParam(Param::rate, knobs[0]);
+    reset();
+}
+
+int32 Phaser::knobWord(Param p) const {
+    const int k = knobs[static_cast<int>(p)];
+    switch (p) {
+    case Param::rate:
+        return kPhaserRate[k];
+    case Param::cfMod:
+    case Param::spreadMod:
+    case Param::depth:
+        return knob::linear(k);
+    case Param::centerFreq:
+        return kPhaserCenter[k];
+    case Param::feedback:
+        return k > 0 ? k * 65536 - 0x400000 : -0x3FFFFF;
+    case Param::spread:
+        return k * 16384;
+    case Param::inputLevel:
+        return kLevel[k];
+    default:
+        return k; // the switches and `peaks`
+    }
+}
+
+void Phaser::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    for (Param q : {Param::rate, Param::cfMod, Param::centerFreq, Param::spreadMod, Param::spread,
+                    Param::depth, Param::inputLevel, Param::feedback})
+        words[static_cast<int>(q)] = knobWord(q);
+    fb = feedbackWords(words[static_cast<int>(Param::feedback)]);
+}
+
+int32 Phaser::word(Param p) const {
+    return indexOf(p, std::size(params)) < 0 ? 0 : knobWord(p);
+}
+
+void Phaser::setWord(Param p, int w) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0 || p == Param::lfo || p == Param::peaks || p == Param::bypass) return;
+    words[i] = sext24(w);
+    if (p == Param::feedback) fb = feedbackWords(words[i]);
+}
+
+void Phaser::controlTick(int cfMod, int spreadMod) {
+    const int32 phase = lfoPhase;
+    lfoPhase = static_cast<int32>((int64{phase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);
+
+    int64 d = mul(words[static_cast<int>(Param::cfMod)], cfMod);
+    if (knobs[static_cast<int>(Param::lfo)]) {
+        const int64 triangle = (2 * magnitude(sext24(phase)) - 0x800000) >> 2; // +-0x200000
+        d += mul(words[static_cast<int>(Param::depth)], triangle);
+    }
+
+    // Exponential frequency factor: 1/128 semitone steps, 2^16 at no sweep.
+    const int64 e = std::clamp(4 * d, kAccMin, load(kMax));
+    const int32 factor = store(mul(kExpFine[(e >> 34) & 127], kExpSemitone[188 + (e >> 41)]));
+
+    coefA = std::max<int32>(
+        kPhaserCenter[0], store(int64{factor} * words[static_cast<int>(Param::centerFreq)] * 256));
+    coefB = std::max<int32>(0x30000,
+                            store(4 * (load(words[static_cast<int>(Param::spread)]) +
+                                       mul(words[static_cast<int>(Param::spreadMod)], spreadMod))));
+}
+
+int Phaser::processSample(int x, int cfMod, int spreadMod) {
+    if (controlDue(count)) controlTick(cfMod, spreadMod);
+
+    const int32 damp = store(load(coefB) - int64{coefB} * coefA);
+    const int64 h = mul(x, words[static_cast<int>(Param::inputLevel)]);
+    const int32 in = store(h);
+
+    // The stages run at an eighth of the input scale to leave headroom for the feedback.
+    int64 acc = (h >> 3) + mul(fb.gain, lastOut);
+    int32 out = 0;
+    const int tapAfter = knobs[static_cast<int>(Param::peaks)];
+    for (int j = 0; j < kStages; ++j) {
+        const int32 band = st2[j];
+        const int64 low = load(st1[j]) + mul(coefA, band);
+        const int32 high = store(acc - 4 * int64{damp} * band - low);
+        st1[j] = store(low);
+        st2[j] = store(load(band) + mul(coefA, high));
+        acc = low + load(high) - 4 * int64{damp} * st2[j]; // the stage's all-pass output
+        if (j == tapAfter) out = store(acc);
+    }
+    lastOut = out;
+
+    if (knobs[static_cast<int>(Param::bypass)]) return in;
+    return store(16 * int64{fb.wetMix} * out + mul(fb.dryMix, in));
+}
+
+void Phaser::reset() {
+    lfoPhase = 0;
+    coefA = 0;
+    coefB = 0;
+    for (int j = 0; j < kStages; ++j) st1[j] = st2[j] = 0;
+    lastOut = 0;
+    count = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Overdrive
+// ---------------------------------------------------------------------------
+
+Overdrive::Overdrive() {
+    for (std::size_t i = 0; i < std::size(params); ++i)
+        setParam(static_cast<Param>(i), params[i].def);
+    reset();
+}
+
+void Overdrive::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    if (p == Param::overdrive)
+        driveWord = word(p);
+    else
+        modWord = word(p);
+}
+
+int32 Overdrive::word(Param p) const {
+    switch (p) {
+    case Param::overdriveMod:
+        return knob::linear(knobs[0]);
+    case Param::overdrive:
+        return knobs[1] == 127 ? 0x200000 : knobs[1] * 16384;
+    }
+    return 0;
+}
+
+void Overdrive::setWord(Param p, int w) {
+    if (p == Param::overdrive)
+        driveWord = sext24(w);
+    else
+        modWord = sext24(w);
+}
+
+void Overdrive::controlTick(int mod) {
+    const int64 g = 4 * (load(driveWord) + mul(modWord, mod));
+    if (g <= int64{1} << 43) {
+        // Drive up to 1/16: a soft cubic term and no clipping.
+        const int64 b = std::max<int64>(g, 0) >> 24;
+        driveNow = static_cast<int32>(b);
+        clipLevel = kMax;
+        cubicGain = static_cast<int32>(((b * ((2 * b * b) >> 24)) * 2 >> 24) + 4096);
+        return;
+    }
+    // Clip at (1/8) / drive, at 1/128 resolution.
+    const int64 e = std::min(g, load(kMax)) >> 24;
+    clipLevel = static_cast<int32>(std::min<int64>(65536 * ((int64{1} << 27) / e), kMax));
+    driveNow = static_cast<int32>(e);
+    cubicGain = static_cast<int32>((3 * e) >> 8);
+}
+
+int Overdrive::processSample(int x, int mod) {
+    if (controlDue(count)) controlTick(mod);
+
+    const int32 top = std::max(clipLevel, 0x200000);
+    if (magnitude(x) > magnitude(clipLevel)) return x > 0 ? store(mul(top, kMax)) : -top;
+
+    const int32 y = store(mul(x, driveNow));
+    const int64 square = y == kMin ? kMax : (2 * int64{y} * y) >> 24;
+    const int64 cube = y * square;
+    const int32 shaped = storeShl(int64{x} * cubicGain - cube, 12);
+    return store(mul(shaped, top));
+}
+
+void Overdrive::reset() {
+    clipLevel = kMax;
+    cubicGain = 4096;
+    count = 0;
+    driveNow = 0;
+}
+
+// ---------------------------------------------------------------------------
+// RingMod
+// ---------------------------------------------------------------------------
+
+RingMod::RingMod() {
+    for (std::size_t i = 0; i < std::size(params); ++i)
+        setParam(static_cast<Param>(i), params[i].def);
+}
+
+void RingMod::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    if (p == Param::depth)
+        depthWord = word(p);
+    else
+        depthModWord = word(p);
+}
+
+int32 RingMod::word(Param p) const {
+    switch (p) {
+    case Param::depthMod:
+        return knobs[0] * 65536;
+    case Param::depth:
+        return knobs[1] * 16384 - 0x100000;
+    }
+    return 0;
+}
+
+void RingMod::setWord(Param p, int w) {
+    if (p == Param::depthMod) depthModWord = sext24(w);
+    if (p == Param::depth) depthWord = sext24(w);
+}
+
+int RingMod::processSample(int x, int modulator, int depthMod) const {
+    // Inputs are words; clamping keeps the ring product inside the accumulator for any int.
+    const int32 dry = clampWord(x);
+    const int64 ring = 8 * int64{dry} * clampWord(modulator); // four times the usual product gain
+    const Crossfade w = crossfade(depthWord, depthModWord, depthMod);
+    if (w.side > 0) return rnd(mul(store(ring), kMax));
+    if (w.side < 0) return rnd(mul(dry, kMax));
+    return rnd(2 * (int64{w.second} * store(ring)) + mul(dry, w.first));
+}
+
+// ---------------------------------------------------------------------------
+// WaveWrap
+// ---------------------------------------------------------------------------
+
+WaveWrap::WaveWrap() {
+    for (std::size_t i = 0; i < std::size(params); ++i)
+        setParam(static_cast<Param>(i), params[i].def);
+}
+
+void WaveWrap::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    if (p == Param::wrap)
+        wrapWord = word(p);
+    else
+        wrapModWord = word(p);
+}
+
+int32 WaveWrap::word(Param p) const {
+    switch (p) {
+    case Param::wrapMod:
+        return knob::linear(knobs[0]);
+    case Param::wrap:
+        return knobs[1] * 15480 + 0x20000;
+    }
+    return 0;
+}
+
+void WaveWrap::setWord(Param p, int w) {
+    if (p == Param::wrapMod) wrapModWord = sext24(w);
+    if (p == Param::wrap) wrapWord = sext24(w);
+}
+
+int WaveWrap::processSample(int x, int mod) const {
+    const int64 k = (load(wrapWord) + mul(sext24(mod), wrapModWord)) * 1024;
+    // Gain 4 (0x80000) up to 64 (full scale).
+    int32 gain = 0x80000;
+    if ((k >> 8) > kAccMax)
+        gain = kMax;
+    else if ((k >> 8) > (int64{1} << 43) - 1)
+        gain = sext24(k >> 32);
+
+    const int64 d = int64{sext24(x)} * gain;
+    const int32 wrapped = sext24(d >> 17);
+    // Every other wrap of the amplified signal runs backwards: a triangle fold.
+    const int64 s = magnitude(128 * d) - (int64{1} << 47);
+    const int64 folded = ((s >> 48) & 1) != 0 ? wrapped : -int64{wrapped};
+    return static_cast<int32>(folded >> 2);
+}
+
+// ---------------------------------------------------------------------------
+// Mixers, crossfade and pan
+// ---------------------------------------------------------------------------
+
+void Mixer3::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    levels[i] = kLevel[knobs[i]];
+}
+
+int32 Mixer3::word(Param p) const {
+    const int i = indexOf(p, std::size(params));
+    return i < 0 ? 0 : kLevel[knobs[i]];
+}
+
+void Mixer3::setWord(Param p, int w) {
+    const int i = indexOf(p, std::size(params));
+    if (i >= 0) levels[i] = sext24(w);
+}
+
+int Mixer3::processSample(int a, int b, int c) const {
+    return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
+}
+
+Mixer8::Mixer8() {
+    for (std::size_t i = 0; i < std::size(params); ++i)
+        setParam(static_cast<Param>(i), params[i].def);
+}
+
+void Mixer8::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    if (i < 8) levels[i] = kLevel[knobs[i]];
+}
+
+int32 Mixer8::word(Param p) const {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return 0;
+    return i < 8 ? kLevel[knobs[i]] : knobs[i];
+}
+
+void Mixer8::setWord(Param p, int w) {
+    const int i = indexOf(p, std::size(params));
+    if (i >= 0 && i < 8) levels[i] = sext24(w);
+}
+
+int Mixer8::processSample(const int* in) const {
+    int64 acc = 0;
+    for (int i = 0; i < 8; ++i) acc += mul(in[i], levels[i]);
+    int32 r = rnd(acc);
+    if (knobs[8]) r >>= 1; // after the rounding
+    return r;
+}
+
+std::pair<int32, int32> XFade::gains(int k) {
+    if (k < 0) return {kMax, 0};
+    if (k >= 127) return {0, kMax};
+    return {k == 0 ? kMax : 0x800000 - k * 65536, k * 65536};
+}
+
+XFade::XFade() {
+    for (std::size_t i = 0; i < std::size(params); ++i)
+        setParam(static_cast<Param>(i), params[i].def);
+}
+
+void XFade::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    if (p == Param::crossfade)
+        xfWord = word(p);
+    else
+        modWord = word(p);
+}
+
+int32 XFade::word(Param p) const {
+    switch (p) {
+    case Param::mod:
+        return knob::linear(knobs[0]);
+    case Param::crossfade:
+        return knob::centred(knobs[1]);
+    }
+    return 0;
+}
+
+void XFade::setWord(Param p, int w) {
+    if (p == Param::mod) modWord = sext24(w);
+    if (p == Param::crossfade) xfWord = sext24(w);
+}
+
+int XFade::processSample(int a, int b, int mod) const {
+    const Crossfade w = crossfade(xfWord, modWord, mod);
+    if (w.side > 0) return roundHalfEven23(int64{b} * kMax);
+    if (w.side < 0) return roundHalfEven23(int64{a} * kMax);
+    return roundHalfEven23(int64{b} * w.second + int64{a} * w.first);
+}
+
+Pan::Pan() {
+    for (std::size_t i = 0; i < std::size(params); ++i)
+        setParam(static_cast<Param>(i), params[i].def);
+}
+
+void Pan::setParam(Param p, int value) {
+    const int i = indexOf(p, std::size(params));
+    if (i < 0) return;
+    knobs[i] = knob::clamp(value, params[i].max);
+    if (p == Param::pan)
+        panWord = word(p);
+    else
+        panModWord = word(p);
+}
+
+int32 Pan::word(Param p) const {
+    switch (p) {
+    case Param::panMod:
+        return knob::linear(knobs[0]);
+    case Param::pan:
+        return knob::centred(knobs[1]);
+    }
+    return 0;
+}
+
+void Pan::setWord(Param p, int w) {
+    if (p == Param::panMod) panModWord = sext24(w);
+    if (p == Param::pan) panWord = sext24(w);
+}
+
+Stereo Pan::processSample(int x, int mod) const {
+    const Crossfade w = crossfade(panWord, panModWord, mod);
+    if (w.side > 0) return {0, store(mul(x, kMax))};
+    if (w.side < 0) return {store(mul(x, kMax)), 0};
+    return {store(mul(x, w.first)), store(mul(x, w.second))};
+}
+
+} // namespace zarn

@@ -1,0 +1,272 @@
+// Output-path effects (chorus, phaser, overdrive, ring modulator, wave wrapper)
+// and the per-sample mixers, crossfader and panner of the signal path.
+//
+// The chorus, phaser and overdrive run their control step on the first sample
+// after reset and on every fourth sample after that (24000 Hz).
+#pragma once
+
+#include "dsp/dsp24.h"
+
+#include <iterator>
+#include <utility>
+
+namespace zarn {
+
+// Four taps on a modulated delay line: taps 0 and 1 make the left channel, 2 and 3
+// (a quarter of an LFO cycle later) the right.
+class StereoChorus {
+  public:
+    enum class Param { detune, amount, bypass };
+    static constexpr ParamInfo params[] = {
+        {"detune", 127, 64}, {"amount", 127, 64}, {"bypass", 1, 0}};
+
+    // A delay in whole samples and a 1/32-sample interpolation row.
+    struct Tap {
+        int32 offset = 0;
+        int32 row = 0;
+    };
+
+    explicit StereoChorus(uint32 state = 0);
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    Stereo processSample(int x);
+    void controlTick();
+    int32 readTap(Tap tap) const;
+    void reset(uint32 state);
+
+  private:
+    static constexpr int kLength = 256;
+    static constexpr int kMirror = 3; // lets four consecutive words be read at any position
+
+    void setWet(int32 w);
+
+    int knobs[std::size(params)] = {};
+    int32 rateWord = 0;
+    int32 wetWord = 0;
+    int32 dryWord = 0;
+
+    int32 line[kLength + kMirror] = {};
+    int writePos = 0;
+    int32 lfoPhase = 0;
+    Tap taps[4] = {};
+    int count = 0;
+};
+
+// Six state-variable all-pass stages swept by an LFO and a modulation input, with
+// feedback; the output is taken after `peaks` + 1 stages.
+class Phaser {
+  public:
+    enum class Param {
+        rate,
+        lfo,
+        cfMod,
+        centerFreq,
+        spreadMod,
+        feedback,
+        peaks,
+        spread,
+        bypass,
+        depth,
+        inputLevel,
+    };
+    static constexpr ParamInfo params[] = {
+        {"rate", 127, 60},         {"lfo", 1, 0},
+        {"cf_mod", 127, 0},        {"center_freq", 127, 64},
+        {"spread_mod", 127, 0},    {"feedback", 127, 64},
+        {"peaks", 5, 0},           {"spread", 127, 64},
+        {"bypass", 1, 0},          {"depth", 127, 64},
+        {"input_level", 127, 127},
+    };
+
+    // The words that a feedback word gives: loop gain and the dry/wet balance.
+    struct Feedback {
+        int32 gain;
+        int32 dryMix;
+        int32 wetMix;
+    };
+    static Feedback feedbackWords(int w);
+
+    Phaser();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(int x, int cfMod, int spreadMod);
+    void controlTick(int cfMod, int spreadMod);
+    void reset();
+
+  private:
+    static constexpr int kStages = 6;
+
+    int32 knobWord(Param p) const;
+
+    int knobs[std::size(params)] = {};
+    int32 words[std::size(params)] = {}; // derived word per Param; unused for the switches
+    Feedback fb = {};
+
+    int32 lfoPhase = 0;
+    int32 coefA = 0; // stage frequency
+    int32 coefB = 0; // stage spread (damping before the frequency correction)
+    int32 st1[kStages] = {};
+    int32 st2[kStages] = {};
+    int32 lastOut = 0;
+    int count = 0;
+};
+
+// Drive-dependent polynomial shaper: a soft clip at low drive that becomes a fold
+// at the clip level as the drive rises.
+class Overdrive {
+  public:
+    enum class Param { overdriveMod, overdrive };
+    static constexpr ParamInfo params[] = {{"overdrive_mod", 127, 0}, {"overdrive", 127, 0}};
+
+    Overdrive();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(int x, int mod);
+    void controlTick(int mod);
+    void reset();
+
+  private:
+    int knobs[std::size(params)] = {};
+    int32 driveWord = 0;
+    int32 modWord = 0;
+
+    int32 clipLevel = dsp24::kMax;
+    int32 driveNow = 0;
+    int32 cubicGain = 4096;
+    int count = 0;
+};
+
+// Ring modulation crossfaded against the dry signal by depth and its modulation.
+class RingMod {
+  public:
+    enum class Param { depthMod, depth };
+    static constexpr ParamInfo params[] = {{"depth_mod", 127, 0}, {"depth", 127, 64}};
+
+    RingMod();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(int x, int modulator, int depthMod) const;
+
+  private:
+    int knobs[std::size(params)] = {};
+    int32 depthModWord = 0;
+    int32 depthWord = 0;
+};
+
+// Gain followed by a triangle fold at a quarter of full scale.
+class WaveWrap {
+  public:
+    enum class Param { wrapMod, wrap };
+    static constexpr ParamInfo params[] = {{"wrap_mod", 127, 0}, {"wrap", 127, 0}};
+
+    WaveWrap();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(int x, int mod) const;
+
+  private:
+    int knobs[std::size(params)] = {};
+    int32 wrapModWord = 0;
+    int32 wrapWord = 0;
+};
+
+// Three inputs at kLevel levels, convergently rounded.
+class Mixer3 {
+  public:
+    enum class Param { level1, level2, level3 };
+    static constexpr ParamInfo params[] = {
+        {"level1", 127, 127}, {"level2", 127, 127}, {"level3", 127, 127}};
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(int a, int b, int c) const;
+
+  private:
+    int knobs[3] = {127, 127, 127};
+    int32 levels[3] = {dsp24::kMax, dsp24::kMax, dsp24::kMax};
+};
+
+// Eight inputs at kLevel levels, optionally halved after the rounding.
+class Mixer8 {
+  public:
+    enum class Param { level1, level2, level3, level4, level5, level6, level7, level8, minus6db };
+    static constexpr ParamInfo params[] = {
+        {"level1", 127, 100}, {"level2", 127, 100}, {"level3", 127, 100},
+        {"level4", 127, 100}, {"level5", 127, 100}, {"level6", 127, 100},
+        {"level7", 127, 100}, {"level8", 127, 100}, {"minus6db", 1, 1},
+    };
+
+    Mixer8();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(const int* in) const;
+
+  private:
+    int knobs[std::size(params)] = {};
+    int32 levels[8] = {};
+};
+
+// Two inputs crossfaded by a centred position and its modulation.
+class XFade {
+  public:
+    enum class Param { mod, crossfade };
+    static constexpr ParamInfo params[] = {{"mod", 127, 0}, {"crossfade", 127, 64}};
+
+    // Gains of a plain linear crossfade at knob k (first, second).
+    static std::pair<int32, int32> gains(int k);
+
+    XFade();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    int processSample(int a, int b, int mod) const;
+
+  private:
+    int knobs[std::size(params)] = {};
+    int32 modWord = 0;
+    int32 xfWord = 0;
+};
+
+// Mono to stereo with a linear pan law: the two gains add up to one.
+class Pan {
+  public:
+    enum class Param { panMod, pan };
+    static constexpr ParamInfo params[] = {{"pan_mod", 127, 0}, {"pan", 127, 64}};
+
+    Pan();
+
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int w);
+
+    Stereo processSample(int x, int mod) const;
+
+  private:
+    int knobs[std::size(params)] = {};
+    int32 panModWord = 0;
+    int32 panWord = 0;
+};
+
+} // namespace zarn

@@ -1,0 +1,66 @@
+// The main voice oscillator: key-tracked exponential pitch with two pitch
+// modulations, linear FM, pulse-width modulation, hard sync and four
+// band-limited waveforms.
+#pragma once
+
+#include "dsp/dsp24.h"
+#include "dsp/osc_kernels.h"
+
+namespace zarn {
+
+class OscA {
+  public:
+    enum class Param { coarse, fine, kbt, pw, wave, pma1, pma2, fma, pwma, mute };
+
+    OscA();
+
+    // Pitch word of a key: 0x8000 per semitone, key 64 at 0.
+    static int32 noteSignal(int key, int bend);
+    // Exponential frequency factor of an accumulated pitch value: 65536 at 0,
+    // doubling every 12 * 2^39.
+    static int32 pitchExp(int64 x);
+    static int64 div7(int64 acc, int divisor) { return osck::div7(acc, divisor); }
+
+    void setParams(int coarse, int fine, int kbt);
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    int32 processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm);
+
+    // Frequency word of the last sample; slaves and the sine bank follow it.
+    int32 frequency = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int32 pulseWidth(int pwm) const;
+
+    int coarse = 64;
+    int fine = 64;
+    int kbt = 64;
+    int pw = 64;
+    int wave = 2; // 0 sine, 1 triangle, 2 saw, 3 pulse
+    int pma1 = 0;
+    int pma2 = 0;
+    int fma = 0;
+    int pwma = 0;
+    int mute = 0;
+
+    int32 kbtWord = 0;
+    int32 pma1Word = 0;
+    int32 pma2Word = 0;
+    int32 pwmaWord = 0;
+    int32 pwWord = 0;
+    int32 freqWord = 0;
+    int32 fmaWord = 0;
+
+    int32 prevSync = 0;
+    int32 phase = 0;
+    int32 history = 0;
+};
+
+} // namespace zarn

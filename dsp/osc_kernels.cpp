@@ -1,0 +1,165 @@
+#include "dsp/osc_kernels.h"
+
+#include <cstdlib>
+
+namespace zarn::osck {
+namespace {
+
+using std::uint64_t;
+
+constexpr uint64_t kMask56 = (uint64_t{1} << 56) - 1;
+constexpr int64 kTop = dsp24::kMax; // the saw and pulse run between -kTop and kTop
+constexpr int64 kWordUnit = int64{1} << 24;
+
+// The 56-bit accumulator pattern as a signed value.
+int64 sext56(uint64_t a) {
+    const uint64_t sign = uint64_t{1} << 55;
+    return static_cast<int64>((a & kMask56) ^ sign) - static_cast<int64>(sign);
+}
+
+int64 wrap48(int64 x) {
+    const int64 sign = int64{1} << 47;
+    return ((x & ((int64{1} << 48) - 1)) ^ sign) - sign;
+}
+
+// One non-restoring step: shift q in, then subtract the divisor from bits
+// 24..55 when the old sign matches the divisor's, otherwise add it. Returns the
+// next quotient bit (1 when the new partial remainder is non-negative).
+unsigned divStep(uint64_t& a, uint32 divisor, bool divisorNegative, unsigned q) {
+    const bool negative = (a >> 55) & 1;
+    const uint64_t shifted = ((a << 1) | q) & kMask56;
+    uint32 h = static_cast<uint32>(shifted >> 24);
+    h = negative == divisorNegative ? h - divisor : h + divisor;
+    a = ((uint64_t{h} << 24) | (shifted & 0xFFFFFF)) & kMask56;
+    return (a >> 55) & 1 ? 0 : 1;
+}
+
+int64 abs64(int64 x) {
+    return x < 0 ? -x : x;
+}
+
+int64 negatedIf(bool negate, int64 x) {
+    return negate ? -x : x;
+}
+
+int64 triangleFold(int p) {
+    return dsp24::sext24(2 * (abs64(p) - 0x400000));
+}
+
+} // namespace
+
+int64 divN(int64 acc, int divisor, int steps, int carry) {
+    uint64_t a = static_cast<uint64_t>(acc) & kMask56;
+    unsigned q = carry != 0;
+    for (int i = 0; i < steps; ++i) q = divStep(a, static_cast<uint32>(divisor), divisor < 0, q);
+    return sext56(a);
+}
+
+int64 div7(int64 acc, int divisor) {
+    uint64_t a = static_cast<uint64_t>(acc) & kMask56;
+    const bool divisorNegative = (divisor >> 23) & 1; // the sign of a 24-bit word
+    unsigned q = 0;
+    for (int i = 0; i < 6; ++i) q = divStep(a, static_cast<uint32>(divisor), divisorNegative, q);
+    a = ((a << 1) | q) & kMask56; // the sixth quotient bit, without an add
+    return sext56((a & 0x7FFF) << 41);
+}
+
+int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 ext) {
+    const int64 top = inc > 0 ? kTop : -kTop;
+    const int64 step = dsp24::load(inc);
+    const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + (useExt ? ext : step);
+    const int64 toTop = top * kWordUnit - p;
+    const int64 first = dsp24::load(dsp24::sext24(p >> 24));
+    const int64 second = wrap48(first + step);
+    const int next = dsp24::sext24((first + step) >> 24);
+
+    if (abs64(toTop) > abs64(step)) {
+        // No wrap in the first half-step; round the edge if the second one wraps.
+        phase = next;
+        const int64 rest = toTop - step;
+        if (abs64(rest) >= abs64(step)) return first + second;
+        const int64 q = negatedIf(rest < 0, div7(abs64(rest), inc));
+        return first + (abs64(q) <= abs64(second) ? q : second);
+    }
+
+    // The first half-step reaches the top: the edge falls inside it.
+    const int64 q = negatedIf(toTop < 0, div7(abs64(toTop), inc));
+    const int64 before = abs64(q) <= abs64(first) ? q : first;
+    phase = next;
+    const int64 after = (dsp24::store(q) - top) * kWordUnit;
+    return before + (abs64(after) <= abs64(second) ? after : second);
+}
+
+int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
+    const int64 step = dsp24::load(inc);
+    const int64 w = dsp24::load(width);
+    const int64 level = dsp24::load(amp);
+
+    int64 edge = kTop * kWordUnit; // the next edge the phase runs into
+    if (inc > 0 && phase < width) edge = w;
+    if (inc < 0) edge = phase > width ? w : -kTop * kWordUnit;
+
+    const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + step;
+    const int64 toEdge = edge - p;
+    const int pw = dsp24::sext24(p >> 24);
+    const int64 q48 = wrap48(p) + step;
+    const int next = dsp24::sext24(q48 >> 24);
+
+    if (abs64(toEdge) > abs64(step)) {
+        phase = next;
+        const int64 s = w > q48 ? -level : level;
+        const int64 rest = toEdge - step;
+        if (abs64(rest) >= abs64(step)) return s + w;
+        const int64 q = negatedIf(width > pw, div7(abs64(rest), inc));
+        const int64 qs = std::clamp(q, dsp24::kAccMin, kTop * kWordUnit) & ~int64{0xFFFFFF};
+        return ((s + qs) >> 1) + w;
+    }
+
+    const int64 q = negatedIf(width > pw, div7(abs64(toEdge), inc));
+    const int64 r = width > next ? q - level : q + level;
+    const int64 halves = int64{dsp24::store(r)} + dsp24::store(q);
+    phase = next;
+    return halves * (int64{1} << 23) + w;
+}
+
+int triangleStep(int& phase, int& prev, int inc, bool sync) {
+    int p = sync ? 0x400000 : dsp24::sext24(int64{phase} + inc);
+    int64 sum = triangleFold(p);
+    for (int i = 1; i < 4; ++i) {
+        p = dsp24::sext24(int64{p} + inc);
+        sum += triangleFold(p);
+    }
+    phase = p;
+
+    // Round sum / 4 to a word, halves to even.
+    int64 r = sum * (int64{1} << 21) + (int64{1} << 23);
+    if ((r & 0xFFFFFF) == 0) r &= ~(int64{1} << 24);
+    r &= ~int64{0xFFFFFF};
+
+    const int64 n = r + dsp24::load(prev);
+    prev = dsp24::store(r);
+    return dsp24::store(n >> 2);
+}
+
+SineTerms sineTerms(int phase) {
+    const int64 g = std::min<int64>(2 * abs64(phase) - 0x800000, dsp24::kMax);
+    const int64 sq = g == dsp24::kMin ? dsp24::kMax : (2 * g * g) >> 24; // -1 * -1 saturates
+    const int64 cube = (2 * g * sq) >> 24;
+    const int64 fifth = (2 * cube * sq) >> 24;
+    return {g, cube, fifth};
+}
+
+int64 sineFull(int phase) {
+    return sinePoly(sineTerms(phase), 26345684, 10770006, 1201490);
+}
+
+int64 sineHalf(int phase) {
+    return sinePoly(sineTerms(phase), 13172842, 5385002, 600744);
+}
+
+int sineOut(int phase) {
+    const int64 s = (sineFull(phase) + (int64{1} << 23)) >> 26;
+    return static_cast<int>(std::clamp<int64>(s, -0x200000, 0x1FFFFF));
+}
+
+} // namespace zarn::osck

@@ -1,0 +1,84 @@
+// Kernels shared by the audio oscillators: one-bit division steps, the
+// band-limited saw, pulse and triangle steppers, the sine polynomial and the
+// exponential pitch input.
+//
+// The steppers advance a 24-bit phase by two (saw, pulse) or four (triangle)
+// sub-steps per call and round each discontinuity off with a six-bit division,
+// so the edges fall between samples instead of on them.
+#pragma once
+
+#include "dsp/dsp24.h"
+
+namespace zarn::osck {
+
+// `steps` non-restoring division steps of the 56-bit accumulator `acc` by the
+// word `divisor`, shifting `carry` in as the first quotient bit. The quotient
+// bits collect in the low bits; the result is sign-extended from bit 55.
+// steps <= 0 returns acc wrapped to 56 bits.
+int64 divN(int64 acc, int divisor, int steps, int carry);
+
+// Six-bit fraction acc / |divisor| placed at bits 41..55 (2^47 is 1.0).
+// For acc = x * 2^24 with 0 <= x <= |divisor| this is min(63, 64x/|divisor|) * 2^41.
+int64 div7(int64 acc, int divisor);
+
+// Band-limited saw rising towards the top in the direction of `inc`, two
+// half-steps of `inc` per call. With `sync` the call starts from `syncPhase`;
+// with `useExt` the first half-step adds the exact accumulator `ext` instead.
+int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 ext);
+
+// Band-limited pulse of levels +-amp around the edge `width`, two half-steps
+// per call. The result carries width * 2^24, which cancels the mean level.
+int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase);
+
+// The pulse kernel's result as the 55-bit value its callers halve.
+constexpr int64 wrap55(int64 g) {
+    const int64 sign = int64{1} << 54;
+    return ((g & ((int64{1} << 55) - 1)) ^ sign) - sign;
+}
+
+// Adds the previous kernel output to this one (the saw and pulse leave each
+// edge spread over two samples) and keeps this one as the new history.
+constexpr int64 withHistory(int& history, int64 a) {
+    const int64 sum = dsp24::load(history) + a;
+    history = dsp24::store(a);
+    return sum;
+}
+
+// Triangle from four quarter-steps; `prev` is the previous sub-step sum.
+int triangleStep(int& phase, int& prev, int inc, bool sync);
+
+// Terms of the fifth-order sine polynomial on the folded phase.
+struct SineTerms {
+    int64 g;     // 2|p| - 0x800000, at most 0x7FFFFF
+    int64 cube;  // g^3 in word scale
+    int64 fifth; // g^5 in word scale
+};
+SineTerms sineTerms(int phase);
+
+// c1*g - c3*cube + c5*fifth: the polynomial for a chosen set of coefficients.
+constexpr int64 sinePoly(const SineTerms& t, int64 c1, int64 c3, int64 c5) {
+    return c1 * t.g - c3 * t.cube + c5 * t.fifth;
+}
+
+// -cos(pi * p / 2^23) as an accumulator peaking near +-2^47.
+int64 sineFull(int phase);
+
+// The same sine with the halved coefficient set, peaking near +-2^46. The set is
+// the one the half-scale sines use; its last two coefficients round down.
+int64 sineHalf(int phase);
+
+// The audio sine word: (P + 2^23) / 2^26, amplitude about 0x200000.
+int sineOut(int phase);
+
+// Accumulated pitch input of the key-tracked oscillators:
+// 4 * pitch * kbtWord + 2 * (mod1 * pma1Word + mod2 * pma2Word).
+constexpr int64 pitchInput(int pitch, int kbtWord, int mod1, int pma1Word, int mod2, int pma2Word) {
+    return 4 * int64{pitch} * kbtWord + 2 * (int64{mod1} * pma1Word + int64{mod2} * pma2Word);
+}
+
+// E * freqWord * 2^8: the frequency accumulator whose store is `frequency`.
+constexpr int64 frequencyAcc(int expFactor, int freqWord) {
+    return int64{expFactor} * freqWord * 256;
+}
+
+} // namespace zarn::osck

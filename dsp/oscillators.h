@@ -1,0 +1,301 @@
+// Oscillators that share OscA's pitch law and kernels: OscB (pitch at the
+// control rate), OscC (the ring modulator's sine), MasterOsc (a frequency word
+// only), the pulse, sine and phase-modulation slaves, SpectralOsc and the
+// six-partial sine bank.
+//
+// Every class exposes its current frequency word as `frequency` (slaves take
+// theirs from a master each sample). Per-sample inputs are words.
+#pragma once
+
+#include "dsp/dsp24.h"
+#include "dsp/osc_a.h"
+
+namespace zarn {
+
+// The OscA waveforms with the pitch computed on the control tick and only
+// linear FM at the audio rate; the pulse width comes from the PWM input alone.
+class OscB {
+  public:
+    enum class Param { coarse, fine, kbt, wave, pma1, pma2, fma, pwma, mute };
+
+    OscB();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    void controlTick(int pitch, int mod1, int mod2, int pwm);
+    int32 processSample(int fm);
+
+    int32 frequency = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int coarse = 64;
+    int fine = 64;
+    int kbt = 64;
+    int wave = 2;
+    int pma1 = 0;
+    int pma2 = 0;
+    int fma = 0;
+    int pwma = 0;
+    int mute = 0;
+
+    int32 kbtWord = 0;
+    int32 pma1Word = 0;
+    int32 pma2Word = 0;
+    int32 pwmaWord = 0;
+    int32 freqWord = 0;
+    int32 fmaWord = 0;
+
+    int32 width = 0;
+    int32 phase = 0;
+    int32 history = 0;
+};
+
+// A full-scale sine with one pitch modulation, linear FM and an amplitude input.
+class OscC {
+  public:
+    enum class Param { coarse, fine, kbt, pma1, fma, mute };
+
+    OscC();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    int32 processSample(int pitch, int mod, int fm, int amp);
+
+    int32 frequency = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int coarse = 64;
+    int fine = 64;
+    int kbt = 1;
+    int pma1 = 0;
+    int fma = 0;
+    int mute = 0;
+
+    int32 pma1Word = 0;
+    int32 freqWord = 0;
+    int32 fmaWord = 0;
+
+    int32 phase = 0;
+};
+
+// No audio: a frequency word on the control tick for slaves and slave LFOs.
+class MasterOsc {
+  public:
+    enum class Param { coarse, fine, kbt, pma1, pma2 };
+
+    MasterOsc();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    // Returns the new `frequency`.
+    int32 controlTick(int pitch, int mod1, int mod2);
+
+    int32 frequency = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int coarse = 64;
+    int fine = 64;
+    int kbt = 1;
+    int pma1 = 0;
+    int pma2 = 0;
+
+    int32 kbtWord = 0;
+    int32 pma1Word = 0;
+    int32 pma2Word = 0;
+    int32 freqWord = 0;
+};
+
+// Band-limited pulse slave with pulse-width modulation. Ratio 0x10000 is unison.
+class OscSlvB {
+  public:
+    enum class Param { detune, fine, pw, pwma, mute };
+
+    OscSlvB();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    int32 processSample(int master, int pwm);
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int detune = 64;
+    int fine = 64;
+    int pw = 64;
+    int pwma = 0;
+    int mute = 0;
+
+    int32 ratio = 0;
+    int32 pwWord = 0;
+    int32 pwmaWord = 0;
+
+    int32 phase = 0;
+    int32 history = 0;
+};
+
+// Sine slave with FM. It has no reset: the Chain writes `phase` directly.
+class OscSlvE {
+  public:
+    enum class Param { detune, fine, fma, mute };
+
+    OscSlvE();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    int32 processSample(int master, int fm);
+
+    int32 phase = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int detune = 64;
+    int fine = 64;
+    int fma = 0;
+    int mute = 0;
+
+    int32 ratio = 0;
+    int32 fmaWord = 0;
+};
+
+// Sine slave with phase modulation, hard sync and a low range three octaves
+// down. Complete, though the plug-in does not use it.
+class OscSlvFM {
+  public:
+    enum class Param { detune, fine, lowRange, fma, mute };
+
+    OscSlvFM();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    int32 processSample(int master, int mod, int sync);
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int detune = 64;
+    int fine = 64;
+    int lowRange = 0;
+    int fma = 0;
+    int mute = 0;
+
+    int32 ratio = 0; // negated
+    int32 fmaWord = 0;
+
+    int32 fmPrev = 0;
+    int32 phase = 0;
+    int32 prevSync = 0;
+};
+
+// Divides a sine by 1 + a^2 - 2a * (a second sine), giving a geometric series
+// of harmonics (all, or odd only) set by the shape amount a. The amount falls
+// with rising pitch so that high notes stay band-limited.
+class SpectralOsc {
+  public:
+    enum class Param { coarse, fine, shape, partials, pma1, pma2, fma, shapeMod, kbt, mute };
+
+    SpectralOsc();
+    void setParam(Param p, int value);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
+
+    void reset(int startPhase);
+    void controlTick(int pitch, int mod1, int mod2, int shapeIn);
+    int32 processSample(int fm);
+
+    int32 frequency = 0;
+
+  private:
+    int32 lawWord(Param p) const;
+    int32* wordSlot(Param p);
+    void update();
+
+    int coarse = 64;
+    int fine = 64;
+    int shape = 64;
+    int partials = 1;
+    int pma1 = 0;
+    int pma2 = 0;
+    int fma = 0;
+    int shapeMod = 0;
+    int kbt = 1;
+    int mute = 0;
+
+    int32 kbtWord = 0;
+    int32 pma1Word = 0;
+    int32 pma2Word = 0;
+    int32 fmaWord = 0;
+    int32 shapeModWord = 0;
+    int32 shapeWord = 0;
+    int32 freqWord = 0;
+    int32 partialWord = 0;
+
+    int32 phase = 0;
+    int32 amount = 0; // the effective shape amount
+};
+
+// Six sine partials at their own ratios of a master frequency, with a level
+// and a mute each and one hard sync for all.
+class OscSineBank {
+  public:
+    enum class Param { detune, fine, level, mute };
+    static constexpr int kPartials = 6;
+
+    OscSineBank();
+    // A partial outside 0..5 is ignored (word returns 0).
+    void setParam(Param p, int partial, int value);
+    int32 word(Param p, int partial) const;
+    void setWord(Param p, int partial, int32 w);
+
+    void reset(const int (&startPhases)[kPartials]);
+    // partialGains is null or six words.
+    int32 processSample(int master, int base, int sync, const int* partialGains);
+
+  private:
+    struct Partial {
+        int detune = 64;
+        int fine = 64;
+        int level = 100;
+        int mute = 0;
+        int32 ratio = 0;
+        int32 levelWord = 0;
+        int32 phase = 0;
+    };
+
+    static int32 lawWord(const Partial& k, Param p);
+    static int32* wordSlot(Partial& k, Param p);
+    static void update(Partial& k);
+
+    Partial partial[kPartials];
+    int32 prevSync = 0;
+};
+
+} // namespace zarn

@@ -1,0 +1,534 @@
+#include "dsp/vocoder.h"
+
+#include "dsp/tables.h"
+
+namespace zarn {
+
+namespace vocoder_tables {
+
+// Per band: the input gain g, then per section {a2, a1, b2, b1}, in units of 2^22.
+// Band 0 (a low-pass) has two sections, bands 1 to 15 (band-passes) four.
+constexpr Table<264> kBandFilters = {
+    // band 0
+    595,
+    4121045,
+    -8304179,
+    4194304,
+    8388607,
+    4019521,
+    -8210126,
+    4192669,
+    8386973,
+    // band 1
+    1157,
+    4167918,
+    -8332496,
+    4194302,
+    -8388606,
+    4177299,
+    -8359283,
+    4194302,
+    -8388606,
+    4137335,
+    -8308719,
+    4191894,
+    8386198,
+    4146871,
+    -8325311,
+    4194304,
+    8388607,
+    // band 2
+    3683,
+    4139683,
+    -8296698,
+    4194299,
+    -8388603,
+    4173910,
+    -8337360,
+    4194304,
+    -8388608,
+    4131675,
+    -8276872,
+    4192782,
+    8387085,
+    4165945,
+    -8300425,
+    4194304,
+    8388607,
+    // band 3
+    1245,
+    4171413,
+    -8304066,
+    4194296,
+    -8388600,
+    4164617,
+    -8254884,
+    4194296,
+    -8388600,
+    4127700,
+    -8233117,
+    4193414,
+    8387718,
+    4134494,
+    -8257255,
+    4193414,
+    8387718,
+    // band 4
+    4502,
+    4124535,
+    -8197105,
+    4194286,
+    -8388590,
+    4167322,
+    -8254935,
+    4194304,
+    -8388608,
+    4117534,
+    -8164089,
+    4191863,
+    8386166,
+    4160299,
+    -8184347,
+    4194304,
+    8388607,
+    // band 5
+    3978,
+    4162806,
+    -8182962,
+    4194292,
+    -8388596,
+    4155465,
+    -8083263,
+    4194292,
+    -8388596,
+    4106206,
+    -8066569,
+    4193101,
+    8387405,
+    4113506,
+    -8111657,
+    4193101,
+    8387405,
+    // band 6
+    7055,
+    4157609,
+    -8079961,
+    4194268,
+    -8388572,
+    4149801,
+    -7940491,
+    4194268,
+    -8388572,
+    4093017,
+    -7930146,
+    4192338,
+    8386641,
+    4100762,
+    -7991725,
+    4192338,
+    8386641,
+    // band 7
+    25655,
+    4085440,
+    -7823962,
+    4194238,
+    -8388542,
+    4151383,
+    -7934066,
+    4194304,
+    -8388608,
+    4077051,
+    -7739551,
+    4192282,
+    8386586,
+    4142905,
+    -7739466,
+    4194304,
+    8388607,
+    // band 8
+    12884,
+    4142977,
+    -7728446,
+    4194227,
+    -8388531,
+    4133293,
+    -7451730,
+    4194227,
+    -8388531,
+    4055021,
+    -7469003,
+    4193331,
+    8387635,
+    4064578,
+    -7587440,
+    4193331,
+    8387635,
+    // band 9
+    51316,
+    4029272,
+    -7089411,
+    4194211,
+    -8388515,
+    4133019,
+    -7435106,
+    4194304,
+    -8388608,
+    4040034,
+    -7254526,
+    4193488,
+    8387792,
+    4122080,
+    -7044878,
+    4193488,
+    8387792,
+    // band 10
+    26568,
+    4120403,
+    -7020545,
+    4194290,
+    -8388594,
+    4107977,
+    -6468860,
+    4194290,
+    -8388594,
+    3996887,
+    -6556059,
+    4192747,
+    8387051,
+    4009069,
+    -6787181,
+    4192747,
+    8387051,
+    // band 11
+    122755,
+    3965809,
+    -6122698,
+    4193971,
+    -8388275,
+    4102728,
+    -6431497,
+    4194304,
+    -8388608,
+    3951693,
+    -5792297,
+    4191874,
+    8386178,
+    4088265,
+    -5635617,
+    4194304,
+    8388607,
+    // band 12
+    86961,
+    3880881,
+    -4658648,
+    4194031,
+    -8388335,
+    4074801,
+    -5578298,
+    4194304,
+    -8388608,
+    3897776,
+    -5151696,
+    4193359,
+    8387663,
+    4057388,
+    -4379551,
+    4193359,
+    8387663,
+    // band 13
+    155972,
+    3766479,
+    -2907905,
+    4193621,
+    -8387925,
+    4027906,
+    -4291130,
+    4194304,
+    -8388608,
+    3785409,
+    -3675574,
+    4193140,
+    8387444,
+    4008255,
+    -2405375,
+    4193140,
+    8387444,
+    // band 14
+    410766,
+    3568249,
+    -1324891,
+    4193295,
+    -8387598,
+    3559654,
+    -67256,
+    4193170,
+    8387474,
+    3933798,
+    -2267160,
+    4193295,
+    -8387598,
+    3924832,
+    853259,
+    4193170,
+    8387474,
+    // band 15
+    668085,
+    3315159,
+    2165547,
+    4193416,
+    -8387720,
+    3881742,
+    4941109,
+    4193845,
+    8388149,
+    3388843,
+    3755693,
+    4193416,
+    -8387720,
+    3806041,
+    1018340,
+    4193845,
+    8388149,
+};
+
+} // namespace vocoder_tables
+
+namespace {
+
+using dsp24::store;
+using vocoder_tables::kBandFilters;
+
+// First coefficient (g) of each band in kBandFilters.
+constexpr std::array<int, 16> bandOffsets = {0,   9,   26,  43,  60,  77,  94,  111,
+                                             128, 145, 162, 179, 196, 213, 230, 247};
+
+// Right shifts of a band's signal after its sections 1, 2 and 3.
+constexpr std::array<std::array<int, 3>, 16> bandShifts = {{
+    {10, 0, 0},
+    {1, 3, 10},
+    {4, 1, 10},
+    {1, 3, 9},
+    {4, 2, 8},
+    {1, 4, 8},
+    {1, 4, 8},
+    {5, 2, 7},
+    {1, 4, 7},
+    {4, 3, 6},
+    {2, 4, 5},
+    {5, 2, 5},
+    {3, 3, 4},
+    {3, 3, 3},
+    {3, 3, 2},
+    {4, 2, 1},
+}};
+
+// One band-filter section on input accumulator x; c points at {a2, a1, b2, b1}
+// and w at the states {older, newer}. Returns the section's output accumulator.
+inline int64 bandSection(const int32* c, int32* w, int64 x) {
+    const int64 w2 = w[0];
+    const int64 w1 = w[1];
+    const int64 a = x - 2 * c[0] * w2 - 2 * c[1] * w1;
+    w[0] = w[1];
+    w[1] = store(2 * a);
+    return a + 2 * c[2] * w2 + 2 * c[3] * w1;
+}
+
+// Runs all sixteen band filters on the word e and hands each band's output
+// accumulator to out(j, y). Coefficients and states are walked in order.
+template <class Out> inline void runBands(VocoderBandStates& bands, int32 e, Out&& out) {
+    {
+        const int32* c = kBandFilters.data() + bandOffsets[0];
+        int32* w = bands[0].data();
+        int64 y = bandSection(c + 1, w, 2 * int64{c[0]} * e);
+        y = bandSection(c + 5, w + 2, y >> bandShifts[0][0]);
+        out(0, y);
+    }
+#pragma GCC unroll 16
+    for (int j = 1; j < 16; ++j) {
+        const int32* c = kBandFilters.data() + bandOffsets[j];
+        int32* w = bands[j].data();
+        const auto& shift = bandShifts[j];
+        int64 y = bandSection(c + 1, w, 2 * int64{c[0]} * e);
+        y = bandSection(c + 5, w + 2, y >> shift[0]);
+        y = bandSection(c + 9, w + 4, y >> shift[1]);
+        y = bandSection(c + 13, w + 6, y >> shift[2]);
+        out(j, y);
+    }
+}
+
+// One section of the synthesis decimator and interpolator (both use the same four):
+// A = x - p0*s0 + p1*s1, Y = (A + z0*s0 + z1*s1) >> shift, with the old states.
+struct RateSection {
+    int64 p0, p1, z0, z1;
+    int shift;
+};
+constexpr int64 kRateInputGain = 166478;
+constexpr std::array<RateSection, 4> kRateSections = {{
+    {6895430, 13414398, 8143086, 16528056, 5},
+    {6192358, 13623676, 8388022, 16772928, 5},
+    {5810742, 13866092, 8043492, 16428476, 4},
+    {7843066, 13627522, 8143086, 16528040, 0},
+}};
+
+// The four sections in cascade on word x; returns the last section's accumulator.
+inline int64 rateFilter(std::array<int32, 8>& s, int32 x) {
+    int64 y = kRateInputGain * x;
+    for (int k = 0; k < 4; ++k) {
+        const RateSection& c = kRateSections[k];
+        const int64 s0 = s[2 * k];
+        const int64 s1 = s[2 * k + 1];
+        const int64 a = y - c.p0 * s0 + c.p1 * s1;
+        s[2 * k] = s[2 * k + 1];
+        s[2 * k + 1] = store(2 * a);
+        y = (a + c.z0 * s0 + c.z1 * s1) >> c.shift;
+    }
+    return y;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Analysis
+// ---------------------------------------------------------------------------
+
+void VocoderAnalysis::reset() {
+    decimator = {};
+    decimated = 0;
+    phase = 0;
+    emphasisState = 0;
+    bands = {};
+    peak = {};
+    envelope = {};
+}
+
+bool VocoderAnalysis::processAudio(int x) {
+    const int64 in = dsp24::sext24(x);
+    const int64 d0 = decimator[0];
+    const int64 d1 = decimator[1];
+    const int64 a = 460530 * in - 3827216 * d0 + 10373704 * d1;
+    decimator = {decimator[1], store(2 * a)};
+    const bool tick = phase == 3;
+    if (tick) {
+        const int64 b = a + (int64{1} << 23) * d0 + ((int64{1} << 24) - 2) * d1;
+        decimated = store(2 * b);
+    }
+    phase = (phase + 1) & 3;
+    return tick;
+}
+
+void VocoderAnalysis::controlTick() {
+    using vocoder_tables::kEnvelopeK;
+    using vocoder_tables::kEnvelopeOneMinusK;
+
+    const int64 o = dsp24::sext24(decimated);
+    int32 e = static_cast<int32>(o);
+    if (emphasis) e = dsp24::storeShl(9104808 * o - 12912842 * int64{emphasisState}, 3);
+    // Follows the input also when off, so switching on starts from a current value.
+    emphasisState = static_cast<int32>((9104808 * o) >> 24);
+
+    runBands(bands, e, [this](int j, int64 y) {
+        const int64 d = store(y < 0 ? -y : y);
+        const int32* k = &kEnvelopeK[3 * j];
+        const int32* c = &kEnvelopeOneMinusK[3 * j];
+
+        // Peak stage: rises at once, falls by one pole.
+        const int64 jAcc = 2 * (c[0] * int64{peak[j]} + k[0] * d);
+        peak[j] = (jAcc < 0 ? -jAcc : jAcc) < dsp24::load(static_cast<int32>(d))
+                      ? static_cast<int32>(d)
+                      : store(jAcc);
+
+        // The larger of a slow and a fast smoothing: rises fast, falls slowly.
+        const int64 p = peak[j];
+        const int64 v = envelope[j];
+        const int64 slow = 2 * (c[1] * v + k[1] * p);
+        const int64 fast = 2 * (c[2] * v + k[2] * p);
+        const int64 absSlow = slow < 0 ? -slow : slow;
+        const int64 absFast = fast < 0 ? -fast : fast;
+        envelope[j] = store(absSlow < absFast ? fast : slow);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Synthesis
+// ---------------------------------------------------------------------------
+
+VocoderSynthesis::VocoderSynthesis() {
+    for (int j = 0; j < 16; ++j) setBandSource(j, j + 1);
+    setLevel(64);
+    reset();
+}
+
+void VocoderSynthesis::reset() {
+    downState = {};
+    upState = {};
+    decimated = 0;
+    bankOut = 0;
+    held = 0;
+    bands = {};
+}
+
+void VocoderSynthesis::setBandSource(int band, int source) {
+    if (band < 0 || band > 15) return;
+    bandSource[band] = knob::clamp(source, 16);
+    sourceIndex[band] = bandSource[band] > 0 ? bandSource[band] - 1 : 0;
+    sourceMask[band] = bandSource[band] > 0 ? -1 : 0;
+}
+
+void VocoderSynthesis::setLevel(int value) {
+    level = knob::clamp(value);
+    gainWord = levelWord();
+}
+
+int32 VocoderSynthesis::levelWord() const {
+    return vocoder_tables::kLevelTable[level];
+}
+
+int VocoderSynthesis::processAudio(int x, bool tick) {
+    const int64 y4 = rateFilter(downState, dsp24::sext24(x));
+    if (tick) {
+        decimated = store(2 * y4);
+        held = bankOut;
+    }
+    const int32 u = store(rateFilter(upState, held));
+    return store(16 * int64{gainWord} * u);
+}
+
+void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
+    int64 acc = 0;
+    runBands(bands, decimated, [&](int j, int64 y) {
+        const int32 env = analysis.envelope[sourceIndex[j]] & sourceMask[j];
+        acc += 2 * int64{store(y)} * env;
+    });
+    bankOut = dsp24::storeShl(acc, 4);
+}
+
+// ---------------------------------------------------------------------------
+// Stand-alone vocoder
+// ---------------------------------------------------------------------------
+
+void Vocoder::reset() {
+    analysis.reset();
+    synthesis.reset();
+}
+
+void Vocoder::setBandMap(const std::array<int, 16>& map) {
+    for (int j = 0; j < 16; ++j) synthesis.setBandSource(j, map[j]);
+}
+
+int Vocoder::processSample(int modulator, int carrier) {
+    const int32 m = dsp24::clampWord(modulator);
+    const int32 c = dsp24::clampWord(carrier);
+    const bool tick = analysis.processAudio(m);
+    const int out = synthesis.processAudio(c, tick);
+    if (tick) {
+        analysis.controlTick();
+        synthesis.controlTick(analysis);
+    }
+    return monitor ? m : out;
+}
+
+void Vocoder::process(const int* modulator, const int* carrier, int* out, int n) {
+    for (int i = 0; i < n; ++i) out[i] = processSample(modulator[i], carrier[i]);
+}
+
+} // namespace zarn

@@ -1,0 +1,108 @@
+// The sixteen-band vocoder: an analysis bank that follows the level of each band
+// of the modulator, and synthesis banks that impose those levels on a carrier.
+//
+// Both banks take 96 kHz words in `processAudio`, decimate by four and run their
+// band filters at 24 kHz in `controlTick`. The band filters of both share one
+// coefficient table, vocoder_tables::kBandFilters.
+#pragma once
+
+#include "dsp/dsp24.h"
+
+#include <array>
+
+namespace zarn {
+
+// Filter states of one bank: per band up to four sections of two words (older first).
+using VocoderBandStates = std::array<std::array<int32, 8>, 16>;
+
+class VocoderAnalysis {
+  public:
+    VocoderAnalysis() { reset(); }
+
+    void reset();
+
+    // Pre-emphasis of the band input (a first-order high boost, unity at 0 Hz).
+    void setEmphasis(bool on) { emphasis = on; }
+
+    // One 96 kHz modulator word; true on every fourth call, when a new 24 kHz
+    // sample waits for controlTick. After reset the first tick is the fourth call.
+    bool processAudio(int x);
+
+    // One 24 kHz analysis step: updates the band envelopes.
+    void controlTick();
+
+    // Band envelopes, read by the synthesis banks.
+    std::array<int32, 16> envelope{};
+
+  private:
+    bool emphasis = true;
+    std::array<int32, 2> decimator{}; // 96 kHz low-pass state, older first
+    int32 decimated = 0;              // latest 24 kHz sample
+    int phase = 0;                    // 0..3, position in the decimation by four
+    int32 emphasisState = 0;
+    VocoderBandStates bands{};
+    std::array<int32, 16> peak{}; // first envelope stage per band
+};
+
+class VocoderSynthesis {
+  public:
+    VocoderSynthesis();
+
+    // Clears the filter states; band sources and level stay.
+    void reset();
+
+    // Band `band` (0..15) takes the analysis envelope of band source - 1, or
+    // nothing for source 0. Bands outside 0..15 are ignored.
+    void setBandSource(int band, int source);
+
+    void setLevel(int value);
+
+    // The level's word from the stored knob (the target of the level ramp).
+    int32 levelWord() const;
+
+    // One 96 kHz carrier word in, one output word out. `tick` marks the samples
+    // on which the caller runs controlTick afterwards.
+    int processAudio(int x, bool tick);
+
+    // One 24 kHz band-bank step, weighted by the analysis envelopes.
+    void controlTick(const VocoderAnalysis& analysis);
+
+    // Output gain, kLevelTable[level]; the level ramp writes it directly.
+    int32 gainWord = 0;
+
+  private:
+    std::array<int, 16> bandSource{}; // 0..16
+    int level = 64;
+    // Derived from bandSource for the band loop: the envelope each band reads,
+    // and an all-ones mask for a band with a source (zero for a silenced one).
+    std::array<int32, 16> sourceIndex{};
+    std::array<int32, 16> sourceMask{};
+
+    std::array<int32, 8> downState{}; // four decimator sections, older first
+    std::array<int32, 8> upState{};   // four interpolator sections
+    int32 decimated = 0;              // latest 24 kHz carrier sample
+    int32 bankOut = 0;                // latest 24 kHz band-bank output
+    int32 held = 0;                   // bank output feeding the interpolator
+    VocoderBandStates bands{};
+};
+
+// A stand-alone two-input vocoder: one analysis bank and one synthesis bank.
+// The banks are its controls (level, band sources, emphasis), so they are open.
+class Vocoder {
+  public:
+    Vocoder() { reset(); }
+
+    void reset();
+    void setBandMap(const std::array<int, 16>& map);
+
+    // Inputs are clamped to the word range. With `monitor` set the clamped
+    // modulator is returned, otherwise the vocoded carrier.
+    int processSample(int modulator, int carrier);
+    void process(const int* modulator, const int* carrier, int* out, int n);
+
+    VocoderAnalysis analysis;
+    VocoderSynthesis synthesis;
+    bool monitor = false;
+};
+
+} // namespace zarn

@@ -1,0 +1,137 @@
+#include "dsp/osc_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace zarn {
+namespace {
+
+constexpr int64 kUnit = int64{1} << 24;
+constexpr int64 kFrac = int64{1} << 41; // one 64th of 1.0 in the div7 scale
+
+TEST(OscKernels, Div7CheckValues) {
+    struct Case {
+        int64 acc;
+        int divisor;
+        int64 result;
+    };
+    const Case cases[] = {
+        {10 * kUnit, 20, 32 * kFrac},
+        {20 * kUnit, 20, 63 * kFrac},  // 1.0 saturates at 63/64
+        {10 * kUnit, -20, 32 * kFrac}, // the sign of the divisor does not matter
+        {0, 20, 0},
+        {0, 0, 63 * kFrac},                       // a zero divisor gives all ones
+        {10 * kUnit + 1, 20, (32 + 128) * kFrac}, // low bits land above the fraction
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(osck::div7(c.acc, c.divisor), c.result) << c.acc << " / " << c.divisor;
+}
+
+TEST(OscKernels, Div7IsTheSixBitFractionOfWholeWords) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int s = std::uniform_int_distribution<int>(-0x800000, 0x7FFFFF)(rng);
+        const int64 mag = s < 0 ? -int64{s} : s;
+        const int64 x = std::uniform_int_distribution<int64>(0, mag)(rng);
+        const int64 expected = std::min<int64>(63, mag ? 64 * x / mag : 63) * kFrac;
+        ASSERT_EQ(osck::div7(x * kUnit, s), expected) << x << " / " << s;
+    }
+}
+
+TEST(OscKernels, DivNTwelveStepsGiveTheClampedQuotient) {
+    // 12 steps of |c| * 2^21 by d leave min(2047, 256|c| / d) in the low bits.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int64 c = std::uniform_int_distribution<int64>(0, 0x400000)(rng);
+        const int d = i % 4 == 0 ? std::uniform_int_distribution<int>(0, 64)(rng)
+                                 : std::uniform_int_distribution<int>(0, 0x7FFFFF)(rng);
+        const int64 expected = d == 0 ? 2047 : std::min<int64>(2047, 256 * c / d);
+        ASSERT_EQ(osck::divN(c << 21, d, 12, 0) & 0xFFF, expected) << c << " / " << d;
+    }
+}
+
+TEST(OscKernels, DivNWithoutStepsWrapsTo56Bits) {
+    const int64 bit55 = int64{1} << 55;
+    EXPECT_EQ(osck::divN(bit55, 5, 0, 1), -bit55);
+    EXPECT_EQ(osck::divN(bit55 + 3, 5, -4, 0), -bit55 + 3);
+    EXPECT_EQ(osck::divN(-7, 5, 0, 0), -7);
+    // The carry is the first quotient bit shifted in.
+    EXPECT_EQ(osck::divN(0, 0, 1, 1) & 1, 1);
+    EXPECT_EQ(osck::divN(0, 0, 1, 0) & 1, 0);
+}
+
+TEST(OscKernels, SinePolynomialAtSpecialPhases) {
+    struct Case {
+        int phase;
+        int out;
+    };
+    const Case cases[] = {
+        {0x400000, 0},        {-0x400000, 0},     {-0x800000, 0x1FFFFA},
+        {0x7FFFFF, 0x1FFFFA}, {0, -0x200000 + 5}, // g = -1 saturates its square
+    };
+    for (const auto& c : cases) EXPECT_EQ(osck::sineOut(c.phase), c.out) << c.phase;
+}
+
+TEST(OscKernels, SinePolynomialFollowsMinusCosine) {
+    const double scale = std::ldexp(1.0, 47);
+    double worst = 0;
+    double worstHalf = 0;
+    for (int p = -0x800000; p <= 0x7FFFFF; p += 997) {
+        const double target = -std::cos(M_PI * p / 8388608.0);
+        worst = std::max(worst, std::abs(osck::sineFull(p) / scale - target));
+        worstHalf = std::max(worstHalf, std::abs(2 * osck::sineHalf(p) / scale - target));
+    }
+    EXPECT_LT(worst, 9e-5);
+    EXPECT_LT(worstHalf, 9e-5);
+}
+
+// A sync restarts a kernel from its sync phase within the call, so the phase it
+// stores has already moved on by the call's own steps.
+TEST(OscKernels, SyncRestartsWithinTheCall) {
+    const int inc = 1000;
+    int phase = 0x123456;
+    osck::sawStep(phase, inc, true, 0, false, 0);
+    EXPECT_EQ(phase, inc);
+
+    phase = 0x123456;
+    int prev = 0;
+    osck::triangleStep(phase, prev, inc, true);
+    EXPECT_EQ(phase, 0x400000 + 3 * inc);
+
+    phase = 0x123456;
+    osck::pulseStep(phase, inc, 0, dsp24::kMax, true, dsp24::kMax);
+    EXPECT_EQ(phase, dsp24::sext24(0x7FFFFF + inc));
+}
+
+TEST(OscKernels, StepsAdvanceThePhase) {
+    int phase = 0;
+    int prev = 0;
+    osck::sawStep(phase, 300, false, 0, false, 0);
+    EXPECT_EQ(phase, 600);
+    osck::pulseStep(phase, 300, 0, dsp24::kMax, false, dsp24::kMax);
+    EXPECT_EQ(phase, 1200);
+    osck::triangleStep(phase, prev, 300, false);
+    EXPECT_EQ(phase, 2400);
+    phase = 0x7FFFFF;
+    osck::sawStep(phase, 1, false, 0, false, 0);
+    EXPECT_EQ(phase, -0x7FFFFF); // wraps through -0x800000
+}
+
+TEST(OscKernels, TrianglePeaksNearQuarterScale) {
+    int phase = 0;
+    int prev = 0;
+    int lo = 0;
+    int hi = 0;
+    for (int i = 0; i < 40000; ++i) {
+        const int v = osck::triangleStep(phase, prev, 2000, false);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_NEAR(hi, 0x200000, 0x1000);
+    EXPECT_NEAR(lo, -0x200000, 0x1000);
+}
+
+} // namespace
+} // namespace zarn
