@@ -716,12 +716,12 @@ TEST(Filters, HostileWordsAndInputsStayDefined) {
                 EXPECT_TRUE(inWord(a.processSample(x)));
                 EXPECT_TRUE(inWord(b.processSample(x)));
                 EXPECT_TRUE(inWord(c.processSample(x).high));
-                EXPECT_TRUE(inWord(d.processSample(x, m, -m).high));
-                EXPECT_TRUE(inWord(e.processSample(x, m, m, -m, m)));
-                EXPECT_TRUE(inWord(f.processSample(x, m, -m, m)));
+                EXPECT_TRUE(inWord(d.processSample(x, m, ~m).high));
+                EXPECT_TRUE(inWord(e.processSample(x, m, m, ~m, m)));
+                EXPECT_TRUE(inWord(f.processSample(x, m, ~m, m)));
                 EXPECT_TRUE(inWord(sh.processSample(x)));
                 EXPECT_TRUE(inWord(mid.processSample(x)));
-                EXPECT_TRUE(inWord(v.processSample(x, m, -m)));
+                EXPECT_TRUE(inWord(v.processSample(x, m, ~m)));
             }
         }
     }
