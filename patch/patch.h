@@ -5,7 +5,9 @@
 // "route.osc1.pwm.amount" is osc[0].pwm.amount, "gate.in.attack" is gateInAttack,
 // "dry.hp2Freq" is dryHpFreq[1]. Numbered fields (startKey1.., band1..) are arrays
 // indexed from 0. Members stand in field-table order, except that the slave and
-// LFO blocks also hold their late fields (the slv fma routes, the lfo masters).
+// LFO blocks also hold their late fields (the slv fma routes, the lfo masters) and
+// the two-element arrays (dry.hp, sub, vsh) keep their second element beside the
+// first. "osc1.timbre" comes late in the table, so it is oscTimbre[0], not in osc[0].
 #pragma once
 
 #include "dsp/dsp24.h"
