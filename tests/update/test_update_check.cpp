@@ -35,7 +35,8 @@ class MessageThread {
     MessageThread() : thread([this] { run(); }) { ready.wait(); }
 
     ~MessageThread() {
-        juce::MessageManager::getInstance()->stopDispatchLoop();
+        call([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        stopped.signal(); // this thread no longer touches the message queue
         thread.join();
     }
 
@@ -55,18 +56,24 @@ class MessageThread {
         const juce::ScopedJuceInitialiser_GUI init;
         ready.signal();
         juce::MessageManager::getInstance()->runDispatchLoop();
+        stopped.wait();
     }
 
-    juce::WaitableEvent ready;
+    juce::WaitableEvent ready, stopped;
     std::thread thread;
 };
 
 //==============================================================================
+struct Response {
+    std::string bytes;
+    bool holdOpen = false; // keeps the connection open until the client closes it
+};
+
 // A tiny HTTP server on the loopback address: answers each request with the raw response
 // stored for its path (404 for any other) and closes the connection.
 class FeedServer {
   public:
-    explicit FeedServer(std::map<std::string, std::string> responses)
+    explicit FeedServer(std::map<std::string, Response> responses)
         : responses(std::move(responses)), listener(listenOnLoopback(port, 16)),
           thread([this] { serve(); }) {}
 
@@ -75,6 +82,8 @@ class FeedServer {
         thread.join();
         ::close(listener);
     }
+
+    int connections() const { return accepted; }
 
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port) + path;
@@ -101,6 +110,7 @@ class FeedServer {
             if (::poll(&p, 1, 50) != 1) continue;
             const int client = ::accept(listener, nullptr, nullptr);
             if (client < 0) continue;
+            ++accepted;
             answer(client);
             ::close(client);
         }
@@ -119,27 +129,31 @@ class FeedServer {
         const auto found = responses.find(path);
         const auto& response =
             found != responses.end() ? found->second : responses.at("/not-found");
-        for (size_t sent = 0; sent < response.size();) {
-            const auto n =
-                ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        const auto& bytes = response.bytes;
+        for (size_t sent = 0; sent < bytes.size();) {
+            const auto n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) return;
             sent += static_cast<size_t>(n);
         }
+        if (response.holdOpen)
+            while (!stopping && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+            }
         ::shutdown(client, SHUT_WR);
     }
 
-    std::map<std::string, std::string> responses;
+    std::map<std::string, Response> responses;
     int port = 0;
     int listener;
     std::atomic<bool> stopping{false};
+    std::atomic<int> accepted{0};
     std::thread thread;
 };
 
 // A response with its length announced, or delimited by closing the connection.
-std::string response(const std::string& status, const std::string& body, bool announced = true) {
+Response response(const std::string& status, const std::string& body, bool announced = true) {
     std::string head = "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\n";
     if (announced) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    return head + "Connection: close\r\n\r\n" + body;
+    return {head + "Connection: close\r\n\r\n" + body};
 }
 
 // A feed that would pass, padded with blanks to the given size.
@@ -163,8 +177,9 @@ const FeedServer& feedServer() {
         {"/exact-unannounced", response("200 OK", paddedFeed(65536), false)},
         {"/not-found", response("404 Not Found", R"({"zarn-vocoder": "1.2"})")},
         // Announces one byte too many, then sends a short feed that would pass.
+        // Announces one byte too many, sends a short feed that would pass and waits.
         {"/announced-too-long",
-         "HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n" + paddedFeed(30)},
+         {"HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n" + paddedFeed(30), true}},
         {"/unannounced-too-long", response("200 OK", paddedFeed(65537), false)},
         {"/not-json", response("200 OK", "zarn-vocoder 1.2")},
         {"/array", response("200 OK", R"([{"zarn-vocoder": "1.2"}])")},
@@ -516,9 +531,13 @@ TEST_F(UpdateCheckTest, AFailedFetchWaitsAnHourAndReportsNothing) {
 TEST_F(UpdateCheckTest, OnlyHttpAndHttpsFeedUrlsAreOpened) {
     const auto feedFile = home() / "feed.json";
     juce::File(feedFile.string()).replaceWithText(R"({"zarn-vocoder": "1.2"})");
-    for (const auto& url : {"file://" + feedFile.string(), feedFile.string()}) {
+    const auto server = feedServer().url("/ok").substr(std::string("http").size());
+    for (const auto& url : {"file://" + feedFile.string(), feedFile.string(), "ftp" + server,
+                            "telnet" + server, "gopher" + server}) {
         fs::remove_all(home() / ".config");
+        const auto connections = feedServer().connections();
         const auto fetched = fetch(url);
+        EXPECT_EQ(feedServer().connections(), connections) << url;
         EXPECT_TRUE(fetched.reports.empty()) << url;
         EXPECT_GE(fetched.state.nextCheck, fetched.startedAt + oneHourMs) << url;
         EXPECT_LE(fetched.state.nextCheck, fetched.endedAt + oneHourMs) << url;
@@ -538,7 +557,8 @@ TEST_F(UpdateCheckTest, DestroyingDuringAConnectThatNeverAnswersReturnsPromptly)
 
     const auto before = Clock::now();
     check.destroy();
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(6500));
+    // Cancelling the stream ends the wait well before the web stream's own 5 s limit.
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(3));
     EXPECT_EQ(threadCount(), threads);
     MessageThread::call([] {}); // an update still pending would be delivered by now
     EXPECT_TRUE(check.reports().empty());
