@@ -104,6 +104,25 @@ std::optional<juce::URL> feedUrl() {
     return std::nullopt;
 }
 
+// The web stream loads libcurl at run time and uses it without checking that it loaded, so
+// a machine without a usable libcurl would crash the host; there the fetch fails instead.
+// Same library names, in the same order, and the same functions as the stream's loader.
+bool libcurlUsable() {
+    juce::DynamicLibrary curl;
+    for (const char* name : {"libcurl.so", "libcurl.so.4", "libcurl.so.3"}) {
+        if (!curl.open(name)) continue;
+        for (const char* function :
+             {"curl_easy_init", "curl_easy_setopt", "curl_easy_cleanup", "curl_easy_getinfo",
+              "curl_multi_add_handle", "curl_multi_cleanup", "curl_multi_fdset",
+              "curl_multi_info_read", "curl_multi_init", "curl_multi_perform",
+              "curl_multi_remove_handle", "curl_multi_timeout", "curl_slist_append",
+              "curl_slist_free_all", "curl_version_info"})
+            if (curl.getFunction(function) == nullptr) return false;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<int>> parseVersion(const std::string& text) {
@@ -176,7 +195,7 @@ class UpdateCheck::Fetcher : public juce::Thread {
             const juce::ScopedLock sl(lock);
             if (activeStream != nullptr) activeStream->cancel();
         }
-        stopThread(6000);
+        stopThread(6000); // kills a thread still running after that, so the host never hangs
     }
 
     void run() override {
@@ -198,7 +217,7 @@ class UpdateCheck::Fetcher : public juce::Thread {
   private:
     juce::String fetchText() {
         const auto url = feedUrl();
-        if (!url) return {};
+        if (!url || !libcurlUsable()) return {};
 
         juce::WebInputStream stream(*url, false);
         stream.withConnectionTimeout(5000).withNumRedirectsToFollow(3);
