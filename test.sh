@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs every test: the full Release build with warnings as errors, then the core
-# library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the update check's tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
+jobs=$((jobs < 8 ? jobs : 8))
+# Nothing in a test run asks the maker's feed; the update check's own tests clear this
+# and use a server of their own on the loopback address.
+export QUORVANE_NO_UPDATE_CHECK=1
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
@@ -11,3 +16,9 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
   -DZARN_SANITIZE=ON -DZARN_CORE_ONLY=ON
 cmake --build build/sanitize -j"$jobs" --target zarn_core_tests
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L core
+cmake -S . -B build/thread -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build build/thread -j"$jobs" --target quorvane_update_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build/thread --output-on-failure -j"$jobs" -L update
