@@ -149,6 +149,21 @@ TEST(VoiceAllocator, PedalUpWalksFromTheNewestHeldVoice) {
     EXPECT_FALSE(a.voices[2].gate);
 }
 
+TEST(VoiceAllocator, PedalUpReleasesTheNewestSustainedVoiceFirst) {
+    VoiceAllocator a;
+    play(a, {60, 62}); // voices 1, 2
+    a.sustain(true);
+    a.noteOff(60);
+    a.noteOff(62);
+    a.sustain(false);
+    // Voices 3 and 0 were never used; then voice 2 was released before voice 1.
+    const int expected[] = {3, 0, 2, 1};
+    for (int v : expected) {
+        a.noteOn(70);
+        EXPECT_EQ(lastTaken(a), v);
+    }
+}
+
 TEST(VoiceAllocator, AllNotesOffReleasesSustainedAndHeldVoices) {
     VoiceAllocator a;
     play(a, {60, 60, 62});
@@ -337,6 +352,27 @@ TEST_F(Linked, AllNotesOffReachesTheMonoAllocator) {
     EXPECT_FALSE(poly.anyGate());
     EXPECT_FALSE(mono.anyGate());
     EXPECT_FALSE(mono.voices[0].sustained);
+}
+
+TEST(VoiceAllocatorLinked, PedalUpAndAllNotesOffWalkThePolyVoicesBeforeTheMono) {
+    // Key 60 held twice (poly voices 1 and 2), then released once under the
+    // pedal: voice 2 and the mono voice are sustained. The poly voices are
+    // walked first, so voice 2 goes before voice 1; the mono voice's note-off
+    // passes through the poly allocator and releases voice 1 as well.
+    for (bool allOff : {false, true}) {
+        VoiceAllocator poly, mono;
+        mono.setNumVoices(1);
+        poly.next = &mono;
+        play(poly, {60, 60});
+        poly.sustain(true);
+        poly.noteOff(60);
+        ASSERT_TRUE(poly.voices[2].sustained);
+        ASSERT_TRUE(mono.voices[0].sustained);
+        allOff ? poly.allNotesOff() : poly.sustain(false);
+        EXPECT_FALSE(poly.anyGate()) << allOff;
+        EXPECT_FALSE(mono.anyGate()) << allOff;
+        EXPECT_LT(poly.voices[2].releaseStamp, poly.voices[1].releaseStamp) << allOff;
+    }
 }
 
 TEST_F(Linked, NoteOnWalksTheWholeChainButNoteOffOnlyTheFirstLink) {
