@@ -74,6 +74,18 @@ int32 rateWord(int range, int rate) {
     }
 }
 
+// Rate of LfoA and LfoC under exponential modulation: the rate word that slave
+// LFOs follow and the phase increment of this tick.
+struct LfoRate {
+    int32 out;
+    int32 increment;
+};
+
+LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
+    const int64 h = int64{rateFactor(modAcc)} * rateBase;
+    return {store(h * 4096), store(h * 256)};
+}
+
 } // namespace
 
 // --- LfoA ------------------------------------------------------------------
@@ -157,14 +169,13 @@ void LfoA::reset(int startPhase) {
 
 int LfoA::tick(int rateModIn, int rateMod2In, int sync) {
     const int64 acc = 8 * int64{rateModIn} * rateModWord + 16 * int64{rateMod2In} * rateMod2Word;
-    const int64 h = int64{rateFactor(acc)} * rateBase;
-    rateOut = store(h * 4096);
-    const int32 increment = store(h * 256);
+    const LfoRate r = modulatedRate(acc, rateBase);
+    rateOut = r.out;
 
     if (dsp24::risingEdge(prevSync, sync))
         phaseAcc = 0;
     else
-        phaseAcc = sext24(int64{phaseAcc} + increment);
+        phaseAcc = sext24(int64{phaseAcc} + r.increment);
 
     return mute ? 0 : lfoWave(wave, int64{phaseAcc} + phaseOffset, true);
 }
@@ -224,9 +235,9 @@ void LfoC::reset(int startPhase) {
 }
 
 int LfoC::tick(int rateModIn) {
-    const int64 h = int64{rateFactor(8 * int64{rateModIn} * rateModWord)} * rateBase;
-    rateOut = store(h * 4096);
-    phaseAcc = sext24(int64{phaseAcc} + store(h * 256));
+    const LfoRate r = modulatedRate(8 * int64{rateModIn} * rateModWord, rateBase);
+    rateOut = r.out;
+    phaseAcc = sext24(int64{phaseAcc} + r.increment);
     if (mute) return 0;
     // The unshifted waves with the sine and triangle moved back into step with LfoA.
     const int32 lead = wave <= 1 ? 0x400000 : 0;

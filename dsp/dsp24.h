@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace zarn {
 
@@ -139,4 +141,33 @@ int32 oscFrequency(int coarse, int fine);
 int32 slaveRatio(int detune, int fine);
 
 } // namespace knob
+
+// Position of p in a descriptor table, or -1 for a Param beyond it.
+template <typename P, std::size_t N> constexpr int paramIndex(const ParamInfo (&)[N], P p) {
+    const int i = static_cast<int>(p);
+    return i >= 0 && i < static_cast<int>(N) ? i : -1;
+}
+
+// Stores the knob of p clamped to its descriptor range and returns its
+// position, or -1 (storing nothing) for a Param beyond the table.
+template <typename P, std::size_t N, typename Knobs>
+int storeKnob(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {
+    const int i = paramIndex(table, p);
+    if (i >= 0) knobs[i] = knob::clamp(value, table[i].max);
+    return i;
+}
+
+// Every fourth call runs a module's control step, the first after reset included.
+inline bool controlDue(int& count) {
+    const bool due = count == 0;
+    count = (count + 1) & 3;
+    return due;
+}
+
+// Sets every knob of a module with a `params` table to its default, through setParam.
+template <typename M> void setDefaults(M& module) {
+    for (std::size_t i = 0; i < std::size(M::params); ++i)
+        module.setParam(static_cast<typename M::Param>(i), M::params[i].def);
+}
+
 } // namespace zarn

@@ -27,12 +27,20 @@ int detectorInput(int left, int right, int sidechain, bool scActive) {
     return magnitude(right) >= magnitude(left) ? right : left;
 }
 
-// Peak follower (instant attack, exponential release) followed by a piecewise
-// linear log2: returns (log2 level - 31) * 2^43, 0 at or below 2^31 (-96 dB).
+// Follows a rise of the target at once and a fall with the release; keeps the
+// stored word in `state` and returns the accumulator before the store.
+int64 peakFollow(int32& state, int32 releaseWord, int64 target) {
+    const int64 d = target - load(state);
+    const int64 a =
+        d >= 0 ? load(state) + load(store(d)) : load(state) - mul(releaseWord, store(d));
+    state = store(a);
+    return a;
+}
+
+// Peak follower followed by a piecewise linear log2: returns
+// (log2 level - 31) * 2^43, 0 at or below 2^31 (-96 dB).
 int64 peakAndLog(int32& env, int32 releaseWord, int x) {
-    const int64 d = magnitude(x) * kLoad - load(env);
-    const int64 a = d >= 0 ? load(env) + load(store(d)) : load(env) - mul(releaseWord, store(d));
-    env = store(a);
+    const int64 a = peakFollow(env, releaseWord, magnitude(x) * kLoad);
 
     const int64 level = std::max(a, int64{1} << 31);
     const int shift = std::bit_width(static_cast<std::uint64_t>(level)) - 1 - 24;
@@ -62,6 +70,14 @@ int32 levelWord(int tenths) {
     return v > 503316419 ? kMax : static_cast<int32>(v / 60);
 }
 
+// Word of a compressor or expander knob: the time constants are negated table
+// words, every other knob is its own word.
+template <typename P> int32 knobWord(P p, int k) {
+    if (p == P::attack) return -kDynAttack[k];
+    if (p == P::release) return -kDynRelease[k];
+    return k;
+}
+
 int floorMod(int a, int n) {
     const int r = a % n;
     return r < 0 ? r + n : r;
@@ -74,15 +90,13 @@ int floorMod(int a, int n) {
 // ---------------------------------------------------------------------------
 
 Compressor::Compressor() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
     reset();
 }
 
 void Compressor::setParam(Param p, int value) {
-    const int i = static_cast<int>(p);
-    if (i < 0 || i >= static_cast<int>(std::size(params))) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    const int i = storeKnob(params, knobs, p, value);
+    if (i < 0) return;
     switch (p) {
     case Param::attack:
         attackWord = -kDynAttack[knobs[i]];
@@ -102,11 +116,8 @@ void Compressor::setParam(Param p, int value) {
 }
 
 int32 Compressor::word(Param p) const {
-    const int i = static_cast<int>(p);
-    if (i < 0 || i >= static_cast<int>(std::size(params))) return 0;
-    if (p == Param::attack) return -kDynAttack[knobs[i]];
-    if (p == Param::release) return -kDynRelease[knobs[i]];
-    return knobs[i];
+    const int i = paramIndex(params, p);
+    return i < 0 ? 0 : knobWord(p, knobs[i]);
 }
 
 void Compressor::setWord(Param p, int w) {
@@ -147,10 +158,7 @@ Stereo Compressor::processSample(int left, int right, int sidechain) {
     const int64 overLimit = std::max<int64>(level - load(limWord), 0);
 
     // The limiter follows its overshoot at once and lets go with the release.
-    const int64 dl = overLimit - load(limEnv);
-    const int64 lim =
-        dl >= 0 ? load(limEnv) + load(store(dl)) : load(limEnv) - mul(releaseWord, store(dl));
-    limEnv = store(lim);
+    const int64 lim = peakFollow(limEnv, releaseWord, overLimit);
 
     const int64 dg = wanted - load(gr);
     const int64 smoothed = load(gr) - mul(dg >= 0 ? attackWord : releaseWord, store(dg));
@@ -176,16 +184,14 @@ void Compressor::reset() {
 // ---------------------------------------------------------------------------
 
 Expander::Expander() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
     reset();
 }
 
 void Expander::setParam(Param p, int value) {
-    const int i = static_cast<int>(p);
-    if (i < 0 || i >= static_cast<int>(std::size(params))) return;
-    const int k = knob::clamp(value, params[i].max);
-    knobs[i] = k;
+    const int i = storeKnob(params, knobs, p, value);
+    if (i < 0) return;
+    const int k = knobs[i];
     // One threshold or gate step is a ninety-sixth of the 16-octave level range.
     const int32 level = std::min<int32>(static_cast<int32>((int64{k} << 23) / 96), kMax);
     switch (p) {
@@ -213,11 +219,8 @@ void Expander::setParam(Param p, int value) {
 }
 
 int32 Expander::word(Param p) const {
-    const int i = static_cast<int>(p);
-    if (i < 0 || i >= static_cast<int>(std::size(params))) return 0;
-    if (p == Param::attack) return -kDynAttack[knobs[i]];
-    if (p == Param::release) return -kDynRelease[knobs[i]];
-    return knobs[i];
+    const int i = paramIndex(params, p);
+    return i < 0 ? 0 : knobWord(p, knobs[i]);
 }
 
 void Expander::setWord(Param p, int w) {

@@ -17,19 +17,6 @@ int64 magnitude(int64 x) {
     return x < 0 ? -x : x;
 }
 
-// Index of a Param within a descriptor table of n entries, or -1 beyond it.
-template <typename P> int indexOf(P p, std::size_t n) {
-    const int i = static_cast<int>(p);
-    return i >= 0 && i < static_cast<int>(n) ? i : -1;
-}
-
-// Every fourth call runs the control step, starting with the first after reset.
-bool controlDue(int& count) {
-    const bool due = count == 0;
-    count = (count + 1) & 3;
-    return due;
-}
-
 // Weights of a crossfade position word and its modulation, shared by the ring
 // modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
 struct Crossfade {
@@ -62,8 +49,7 @@ int32 roundHalfEven23(int64 e) {
 // ---------------------------------------------------------------------------
 
 StereoChorus::StereoChorus(uint32 state) {
-    for (std::size_t i = 0; i < std::size(params); ++i) knobs[i] = params[i].def;
-    setParam(Param::detune, knobs[0]);
+    setDefaults(*this);
     reset(state);
 }
 
@@ -73,9 +59,7 @@ void StereoChorus::setWet(int32 w) {
 }
 
 void StereoChorus::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     rateWord = word(Param::detune);
     setWet(word(Param::amount));
 }
@@ -161,8 +145,7 @@ Phaser::Feedback Phaser::feedbackWords(int w) {
 }
 
 Phaser::Phaser() {
-    for (std::size_t i = 0; i < std::size(params); ++i) knobs[i] = params[i].def;
-    setParam(Param::rate, knobs[0]);
+    setDefaults(*this);
     reset();
 }
 
@@ -189,9 +172,7 @@ int32 Phaser::knobWord(Param p) const {
 }
 
 void Phaser::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     for (Param q : {Param::rate, Param::cfMod, Param::centerFreq, Param::spreadMod, Param::spread,
                     Param::depth, Param::inputLevel, Param::feedback})
         words[static_cast<int>(q)] = knobWord(q);
@@ -199,11 +180,11 @@ void Phaser::setParam(Param p, int value) {
 }
 
 int32 Phaser::word(Param p) const {
-    return indexOf(p, std::size(params)) < 0 ? 0 : knobWord(p);
+    return paramIndex(params, p) < 0 ? 0 : knobWord(p);
 }
 
 void Phaser::setWord(Param p, int w) {
-    const int i = indexOf(p, std::size(params));
+    const int i = paramIndex(params, p);
     if (i < 0 || p == Param::lfo || p == Param::peaks || p == Param::bypass) return;
     words[i] = sext24(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
@@ -270,15 +251,12 @@ void Phaser::reset() {
 // ---------------------------------------------------------------------------
 
 Overdrive::Overdrive() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
     reset();
 }
 
 void Overdrive::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     if (p == Param::overdrive)
         driveWord = word(p);
     else
@@ -344,14 +322,11 @@ void Overdrive::reset() {
 // ---------------------------------------------------------------------------
 
 RingMod::RingMod() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
 }
 
 void RingMod::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     if (p == Param::depth)
         depthWord = word(p);
     else
@@ -388,14 +363,11 @@ int RingMod::processSample(int x, int modulator, int depthMod) const {
 // ---------------------------------------------------------------------------
 
 WaveWrap::WaveWrap() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
 }
 
 void WaveWrap::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     if (p == Param::wrap)
         wrapWord = word(p);
     else
@@ -439,19 +411,18 @@ int WaveWrap::processSample(int x, int mod) const {
 // ---------------------------------------------------------------------------
 
 void Mixer3::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
+    const int i = storeKnob(params, knobs, p, value);
     if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
     levels[i] = kLevel[knobs[i]];
 }
 
 int32 Mixer3::word(Param p) const {
-    const int i = indexOf(p, std::size(params));
+    const int i = paramIndex(params, p);
     return i < 0 ? 0 : kLevel[knobs[i]];
 }
 
 void Mixer3::setWord(Param p, int w) {
-    const int i = indexOf(p, std::size(params));
+    const int i = paramIndex(params, p);
     if (i >= 0) levels[i] = sext24(w);
 }
 
@@ -460,25 +431,23 @@ int Mixer3::processSample(int a, int b, int c) const {
 }
 
 Mixer8::Mixer8() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
 }
 
 void Mixer8::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
+    const int i = storeKnob(params, knobs, p, value);
     if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
     if (i < 8) levels[i] = kLevel[knobs[i]];
 }
 
 int32 Mixer8::word(Param p) const {
-    const int i = indexOf(p, std::size(params));
+    const int i = paramIndex(params, p);
     if (i < 0) return 0;
     return i < 8 ? kLevel[knobs[i]] : knobs[i];
 }
 
 void Mixer8::setWord(Param p, int w) {
-    const int i = indexOf(p, std::size(params));
+    const int i = paramIndex(params, p);
     if (i >= 0 && i < 8) levels[i] = sext24(w);
 }
 
@@ -497,14 +466,11 @@ std::pair<int32, int32> XFade::gains(int k) {
 }
 
 XFade::XFade() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
 }
 
 void XFade::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     if (p == Param::crossfade)
         xfWord = word(p);
     else
@@ -534,14 +500,11 @@ int XFade::processSample(int a, int b, int mod) const {
 }
 
 Pan::Pan() {
-    for (std::size_t i = 0; i < std::size(params); ++i)
-        setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
 }
 
 void Pan::setParam(Param p, int value) {
-    const int i = indexOf(p, std::size(params));
-    if (i < 0) return;
-    knobs[i] = knob::clamp(value, params[i].max);
+    if (storeKnob(params, knobs, p, value) < 0) return;
     if (p == Param::pan)
         panWord = word(p);
     else

@@ -11,21 +11,6 @@ namespace {
 
 constexpr int32 kUnity = 0x800000; // 1.0, one past kMax
 
-// Position of p in a descriptor table, or -1 for a Param beyond it.
-template <std::size_t N, typename P> int paramIndex(const ParamInfo (&)[N], P p) {
-    const int i = static_cast<int>(p);
-    return i >= 0 && i < static_cast<int>(N) ? i : -1;
-}
-
-// Stores the knob clamped to its descriptor range; false for a Param beyond the table.
-template <std::size_t N, typename P>
-bool storeKnob(const ParamInfo (&table)[N], std::array<int, N>& knobs, P p, int value) {
-    const int i = paramIndex(table, p);
-    if (i < 0) return false;
-    knobs[i] = knob::clamp(value, table[i].max);
-    return true;
-}
-
 // Resonance words of FilterD (reaching full scale) and FilterE (reaching 0x200000).
 constexpr int32 resonanceWordD(int r) {
     return r == 127 ? kMax : r * 65536 + 0xFFFF;
@@ -124,11 +109,11 @@ int32 FilterB::processSample(int32 x) {
 // ---------------------------------------------------------------------------
 
 FilterC::FilterC() {
-    for (int i = 0; i < 3; ++i) setParam(static_cast<Param>(i), params[i].def);
+    setDefaults(*this);
 }
 
 void FilterC::setParam(Param p, int value) {
-    if (!storeKnob(params, knobs, p, value)) return;
+    if (storeKnob(params, knobs, p, value) < 0) return;
     freqWord = vt::kSvfFreq[knobs[0]];
     setResonanceWord(knob::linear(knobs[1]));
 }
@@ -176,8 +161,7 @@ SvfOutputs FilterC::processSample(int32 x) {
 // ---------------------------------------------------------------------------
 
 FilterD::FilterD() {
-    for (int i = 0; i < 4; ++i) knobs[i] = params[i].def;
-    update();
+    setDefaults(*this);
     reset();
 }
 
@@ -190,7 +174,7 @@ void FilterD::update() {
 }
 
 void FilterD::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value)) update();
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 FilterD::word(Param p) const {
@@ -241,8 +225,7 @@ void FilterD::control(int32 key, int32 mod) {
 }
 
 SvfOutputs FilterD::processSample(int32 x, int32 key, int32 mod) {
-    if (count == 0) control(key, mod);
-    count = (count + 1) & 3;
+    if (controlDue(count)) control(key, mod);
 
     const int64 lpAcc = load(s1) + mul(coefF, s2);
     const int32 low = store(lpAcc);
@@ -266,8 +249,7 @@ SvfOutputs FilterD::processSample(int32 x, int32 key, int32 mod) {
 // ---------------------------------------------------------------------------
 
 FilterE::FilterE() {
-    for (int i = 0; i < 10; ++i) knobs[i] = params[i].def;
-    update();
+    setDefaults(*this);
 }
 
 void FilterE::update() {
@@ -281,7 +263,7 @@ void FilterE::update() {
 }
 
 void FilterE::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value)) update();
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 FilterE::word(Param p) const {
@@ -387,8 +369,7 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
 // ---------------------------------------------------------------------------
 
 FilterF::FilterF() {
-    for (int i = 0; i < 7; ++i) knobs[i] = params[i].def;
-    update();
+    setDefaults(*this);
     reset();
 }
 
@@ -401,7 +382,7 @@ void FilterF::update() {
 }
 
 void FilterF::setParam(Param p, int value) {
-    if (!storeKnob(params, knobs, p, value)) return;
+    if (storeKnob(params, knobs, p, value) < 0) return;
     update();
     if (p == Param::resonance && resWord > kKickThreshold) fb = kKick;
 }
@@ -475,8 +456,7 @@ void FilterF::control(int32 key, int32 mod1, int32 mod2) {
 }
 
 int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
-    if (count == 0) control(key, mod1, mod2);
-    count = (count + 1) & 3;
+    if (controlDue(count)) control(key, mod1, mod2);
 
     // Feedback input through the cubic soft clip (25/64)(u - u^3/3).
     const int64 in = load(x) - 16 * int64{fb} * resWord;
@@ -530,8 +510,7 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
 // ---------------------------------------------------------------------------
 
 EqShelving::EqShelving() {
-    for (int i = 0; i < 5; ++i) knobs[i] = params[i].def;
-    update();
+    setDefaults(*this);
 }
 
 void EqShelving::update() {
@@ -567,7 +546,7 @@ void EqShelving::coefficients() {
 }
 
 void EqShelving::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value)) update();
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 EqShelving::word(Param p) const {
@@ -620,8 +599,7 @@ int32 EqShelving::processSample(int32 x) {
 // ---------------------------------------------------------------------------
 
 EqMid::EqMid() {
-    for (int i = 0; i < 5; ++i) knobs[i] = params[i].def;
-    update();
+    setDefaults(*this);
     reset();
 }
 
@@ -648,7 +626,7 @@ void EqMid::update() {
 }
 
 void EqMid::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value)) update();
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 EqMid::word(Param p) const {
@@ -667,7 +645,7 @@ void EqMid::reset() {
 }
 
 int32 EqMid::processSample(int32 x) {
-    if (count == 0) {
+    if (controlDue(count)) {
         // One-pole glide towards the targets at the control rate.
         auto glide = [](int32 target, int32 sm) {
             return store(int64{target} * 98302 + int64{sm} * 16678912);
@@ -676,7 +654,6 @@ int32 EqMid::processSample(int32 x) {
         sm2 = glide(negA, sm2);
         sm3 = glide(gainW, sm3);
     }
-    count = (count + 1) & 3;
 
     const int32 xin = store(mul(x, inWord));
     const int32 f = store(load(sm1) + mul(sm1, sm2));
@@ -693,8 +670,7 @@ int32 EqMid::processSample(int32 x) {
 // ---------------------------------------------------------------------------
 
 VocalFilter::VocalFilter() {
-    for (int i = 0; i < 9; ++i) knobs[i] = params[i].def;
-    update();
+    setDefaults(*this);
     reset();
 }
 
@@ -724,7 +700,7 @@ void VocalFilter::update() {
 }
 
 void VocalFilter::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value)) update();
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 VocalFilter::word(Param p) const {
@@ -802,8 +778,7 @@ void VocalFilter::control(int32 navMod, int32 freqMod) {
 }
 
 int32 VocalFilter::processSample(int32 x, int32 navMod, int32 freqMod) {
-    if (count == 0) control(navMod, freqMod);
-    count = (count + 1) & 3;
+    if (controlDue(count)) control(navMod, freqMod);
 
     std::array<int64, kFormants> lpAcc{};
     std::array<int64, kFormants> bpAcc{};
