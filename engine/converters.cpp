@@ -140,6 +140,7 @@ int AdcModel::process(const double* in, int count, std::int32_t* outWords) {
 
 std::int32_t AdcModel::quantise(double v, std::int64_t& clips) {
     constexpr double kTopCode = 32767.0 / 32768.0;
+    if (std::isnan(v)) return 0; // has no code; the integer conversion would be undefined
     if (v > kTopCode || v < -1.0) ++clips;
     const double q = v < -1.0 ? -32768.0 : v > kTopCode ? 32767.0 : 32768.0 * v;
     return static_cast<std::int32_t>(std::nearbyint(q)) * 256;

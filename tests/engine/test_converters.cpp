@@ -48,6 +48,7 @@ TEST(AdcModel, QuantiserCodesAndClips) {
         {0.5 / 32768.0, 0, 0},
         {1.5 / 32768.0, 2, 0},
         {0.0, 0, 0},
+        {std::nan(""), 0, 0},
     };
     for (const auto& c : cases) {
         std::int64_t clips = 0;
