@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace zarn {
@@ -105,7 +106,13 @@ int AdcModel::process(const double* in, int count, std::int32_t* outWords) {
     if (!prepared) return 0;
     const int m = std::clamp(count, 0, maxBlock);
     // Non-finite input would leave the DC blocker's state NaN for good: it becomes 0.
-    for (int i = 0; i < m; ++i) blocked[i] = dcBlocker.process(std::isfinite(in[i]) ? in[i] : 0.0);
+    // Finite input is held within the widest value a host's sample buffer carries, so
+    // that the blocker's difference of two inputs cannot overflow to infinity either.
+    constexpr double kWidest = std::numeric_limits<float>::max();
+    for (int i = 0; i < m; ++i) {
+        const double x = std::isfinite(in[i]) ? std::clamp(in[i], -kWidest, kWidest) : 0.0;
+        blocked[i] = dcBlocker.process(x);
+    }
 
     double* signal = blocked.data();
     int k = m;
@@ -133,6 +140,7 @@ int AdcModel::process(const double* in, int count, std::int32_t* outWords) {
 
 std::int32_t AdcModel::quantise(double v, std::int64_t& clips) {
     constexpr double kTopCode = 32767.0 / 32768.0;
+    if (std::isnan(v)) return 0; // has no code; the integer conversion would be undefined
     if (v > kTopCode || v < -1.0) ++clips;
     const double q = v < -1.0 ? -32768.0 : v > kTopCode ? 32767.0 : 32768.0 * v;
     return static_cast<std::int32_t>(std::nearbyint(q)) * 256;

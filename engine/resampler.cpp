@@ -204,7 +204,7 @@ int RateConverter::toHostBlock(const double* in, int count, double* out, int wan
     want = std::max(want, 0);
     int j = std::min(fifoCount, want);
     std::copy(fifo, fifo + j, out);
-    std::copy(fifo + j, fifo + fifoCount, fifo);
+    if (j > 0) std::copy(fifo + j, fifo + fifoCount, fifo); // never onto itself
     fifoCount -= j;
 
     // One island input makes at most ceil(M / L) = ceil(hostRate / 96000) <= 8 host samples.

@@ -48,6 +48,7 @@ TEST(AdcModel, QuantiserCodesAndClips) {
         {0.5 / 32768.0, 0, 0},
         {1.5 / 32768.0, 2, 0},
         {0.0, 0, 0},
+        {std::nan(""), 0, 0},
     };
     for (const auto& c : cases) {
         std::int64_t clips = 0;
@@ -76,6 +77,31 @@ TEST(AdcModel, OverloadCountsClips) {
     const auto silent = adcRun(quiet, std::vector<double>(64, std::nan("")));
     for (auto w : silent) EXPECT_EQ(w, 0);
     EXPECT_EQ(quiet.clips, 0);
+}
+
+// Finite inputs far beyond full scale must not overflow the DC blocker into NaN: that
+// would stick in its state and reach the quantiser's integer conversion. The blocker
+// still rings down from such a burst for a few seconds, as a 5 Hz high-pass does.
+TEST(AdcModel, RecoversFromAbsurdlyLargeInput) {
+    for (double rate : {96000.0, 48000.0}) {
+        AdcModel adc;
+        ASSERT_TRUE(adc.prepare(rate, 64));
+        std::vector<double> burst(64);
+        for (int i = 0; i < 64; ++i) burst[i] = i % 2 ? 1e308 : -1e308;
+        for (auto w : adcRun(adc, burst)) EXPECT_TRUE(w >= -32768 * 256 && w <= 32767 * 256);
+        EXPECT_GT(adc.clips, 0);
+
+        const int blocks = int(4 * rate / 64);
+        std::vector<double> tone(64);
+        std::int32_t peak = 0;
+        for (int block = 0; block < blocks; ++block) {
+            for (int i = 0; i < 64; ++i)
+                tone[i] = 0.5 * std::sin(2 * M_PI * 1000 * (i + 64 * block) / rate);
+            for (auto w : adcRun(adc, tone))
+                if (block >= blocks - 100) peak = std::max(peak, std::abs(w));
+        }
+        EXPECT_NEAR(peak, 0.5 * 0x800000, 0.01 * 0x800000) << rate;
+    }
 }
 
 TEST(AdcModel, NoiseFloorStatisticsAndSequence) {
