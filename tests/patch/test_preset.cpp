@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 // Counts every allocation of the test program, so that the audio-thread functions
 // can be shown to allocate nothing.
