@@ -11,10 +11,6 @@ namespace zarn {
 
 namespace {
 
-int32 modAmount(int k) {
-    return carrier_tables::kModAmount[knob::clamp(k)];
-}
-
 // The formant shift register: shift left within 24 bits, feeding back 0x872B41
 // when the top bit falls out.
 int32 formantNext(int32 x) {
@@ -56,7 +52,7 @@ int32 OscSlvC::lawWord(Param p) const {
     case Param::fine:
         return knob::slaveRatio(detune, fine);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::mute:
         return mute;
     }
@@ -148,9 +144,9 @@ int32 FormantOsc::lawWord(Param p) const {
     case Param::timbre:
         return timbre * 0x8000;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     }
     return 0;
 }

@@ -8,14 +8,6 @@ using dsp24::load;
 using dsp24::sext24;
 using dsp24::store;
 
-namespace {
-
-int32 modAmount(int k) {
-    return carrier_tables::kModAmount[knob::clamp(k)];
-}
-
-} // namespace
-
 OscA::OscA() {
     update();
 }
@@ -92,11 +84,11 @@ int32 OscA::lawWord(Param p) const {
     case Param::wave:
         return wave;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::pwma:
         return knob::linear(pwma);
     case Param::mute:

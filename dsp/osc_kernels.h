@@ -1,6 +1,6 @@
 // Kernels shared by the audio oscillators: one-bit division steps, the
-// band-limited saw, pulse and triangle steppers, the sine polynomial and the
-// exponential pitch input.
+// band-limited saw, pulse and triangle steppers, the sine polynomial, the
+// exponential pitch input and the modulation amount law.
 //
 // The steppers advance a 24-bit phase by two (saw, pulse) or four (triangle)
 // sub-steps per call and round each discontinuity off with a six-bit division,
@@ -80,5 +80,9 @@ constexpr int64 pitchInput(int pitch, int kbtWord, int mod1, int pma1Word, int m
 constexpr int64 frequencyAcc(int expFactor, int freqWord) {
     return int64{expFactor} * freqWord * 256;
 }
+
+// The modulation amount law of the oscillators' FM, pitch and level knobs:
+// kModAmount of the knob, clamped to 0..127.
+int32 modAmount(int k);
 
 } // namespace zarn::osck

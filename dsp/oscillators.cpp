@@ -10,10 +10,6 @@ using dsp24::store;
 
 namespace {
 
-int32 modAmount(int k) {
-    return carrier_tables::kModAmount[knob::clamp(k)];
-}
-
 // Scales a pulse width by 0.98 so that the narrowest pulse keeps both levels.
 int32 scaledWidth(int64 width) {
     return static_cast<int32>((width * 16441672) >> 24);
@@ -73,11 +69,11 @@ int32 OscB::lawWord(Param p) const {
     case Param::wave:
         return wave;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::pwma:
         return knob::linear(pwma);
     case Param::mute:
@@ -204,9 +200,9 @@ int32 OscC::lawWord(Param p) const {
     case Param::kbt:
         return kbt;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::mute:
         return mute;
     }
@@ -294,9 +290,9 @@ int32 MasterOsc::lawWord(Param p) const {
     case Param::kbt:
         return kbt ? 0x400000 : 0;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     }
     return 0;
 }
@@ -456,7 +452,7 @@ int32 OscSlvE::lawWord(Param p) const {
     case Param::fine:
         return knob::slaveRatio(detune, fine);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::mute:
         return mute;
     }
@@ -537,7 +533,7 @@ int32 OscSlvFM::lawWord(Param p) const {
     case Param::lowRange:
         return lowRange;
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::mute:
         return mute;
     }
@@ -648,11 +644,11 @@ int32 SpectralOsc::lawWord(Param p) const {
     case Param::partials:
         return partials ? 0x400000 : 0;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::shapeMod:
         return knob::linear(shapeMod);
     case Param::kbt:
@@ -761,7 +757,7 @@ int32 OscSineBank::lawWord(const Partial& k, Param p) {
     case Param::fine:
         return knob::slaveRatio(k.detune, k.fine);
     case Param::level:
-        return modAmount(k.level);
+        return osck::modAmount(k.level);
     case Param::mute:
         return k.mute;
     }
