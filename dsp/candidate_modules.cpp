@@ -46,7 +46,7 @@ void OscSlvC::setParam(Param p, int value) {
     update();
 }
 
-int32 OscSlvC::lawWord(Param p) const {
+int32 OscSlvC::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine:
@@ -73,11 +73,7 @@ int32* OscSlvC::wordSlot(Param p) {
 }
 
 void OscSlvC::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvC::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
 }
 
 void OscSlvC::setWord(Param p, int32 w) {
@@ -132,7 +128,7 @@ void FormantOsc::setParam(Param p, int value) {
     update();
 }
 
-int32 FormantOsc::lawWord(Param p) const {
+int32 FormantOsc::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -170,13 +166,8 @@ int32* FormantOsc::wordSlot(Param p) {
 }
 
 void FormantOsc::update() {
-    for (Param p : {Param::coarse, Param::timbre, Param::pma1, Param::pma2})
-        *wordSlot(p) = lawWord(p);
-    kbtWord = lawWord(Param::kbt);
-}
-
-int32 FormantOsc::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::coarse, Param::timbre, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
+    kbtWord = word(Param::kbt);
 }
 
 void FormantOsc::setWord(Param p, int32 w) {

@@ -25,7 +25,6 @@ class OscSlvC {
     int32 processSample(int master, int fm);
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -60,7 +59,6 @@ class FormantOsc {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 

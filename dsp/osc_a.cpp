@@ -72,7 +72,7 @@ void OscA::setParam(Param p, int value) {
     update();
 }
 
-int32 OscA::lawWord(Param p) const {
+int32 OscA::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -124,11 +124,7 @@ int32* OscA::wordSlot(Param p) {
 void OscA::update() {
     for (Param p :
          {Param::coarse, Param::kbt, Param::pw, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = lawWord(p);
-}
-
-int32 OscA::word(Param p) const {
-    return lawWord(p);
+        *wordSlot(p) = word(p);
 }
 
 void OscA::setWord(Param p, int32 w) {

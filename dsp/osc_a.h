@@ -33,7 +33,6 @@ class OscA {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 

@@ -59,7 +59,7 @@ void OscB::setParam(Param p, int value) {
     update();
 }
 
-int32 OscB::lawWord(Param p) const {
+int32 OscB::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -106,11 +106,7 @@ int32* OscB::wordSlot(Param p) {
 
 void OscB::update() {
     for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = lawWord(p);
-}
-
-int32 OscB::word(Param p) const {
-    return lawWord(p);
+        *wordSlot(p) = word(p);
 }
 
 void OscB::setWord(Param p, int32 w) {
@@ -192,7 +188,7 @@ void OscC::setParam(Param p, int value) {
     update();
 }
 
-int32 OscC::lawWord(Param p) const {
+int32 OscC::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -226,11 +222,7 @@ int32* OscC::wordSlot(Param p) {
 }
 
 void OscC::update() {
-    for (Param p : {Param::coarse, Param::pma1, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscC::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::coarse, Param::pma1, Param::fma}) *wordSlot(p) = word(p);
 }
 
 void OscC::setWord(Param p, int32 w) {
@@ -282,7 +274,7 @@ void MasterOsc::setParam(Param p, int value) {
     update();
 }
 
-int32 MasterOsc::lawWord(Param p) const {
+int32 MasterOsc::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -313,11 +305,7 @@ int32* MasterOsc::wordSlot(Param p) {
 }
 
 void MasterOsc::update() {
-    for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2}) *wordSlot(p) = lawWord(p);
-}
-
-int32 MasterOsc::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
 }
 
 void MasterOsc::setWord(Param p, int32 w) {
@@ -362,7 +350,7 @@ void OscSlvB::setParam(Param p, int value) {
     update();
 }
 
-int32 OscSlvB::lawWord(Param p) const {
+int32 OscSlvB::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine:
@@ -393,11 +381,7 @@ int32* OscSlvB::wordSlot(Param p) {
 }
 
 void OscSlvB::update() {
-    for (Param p : {Param::detune, Param::pw, Param::pwma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvB::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::detune, Param::pw, Param::pwma}) *wordSlot(p) = word(p);
 }
 
 void OscSlvB::setWord(Param p, int32 w) {
@@ -446,7 +430,7 @@ void OscSlvE::setParam(Param p, int value) {
     update();
 }
 
-int32 OscSlvE::lawWord(Param p) const {
+int32 OscSlvE::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine:
@@ -473,11 +457,7 @@ int32* OscSlvE::wordSlot(Param p) {
 }
 
 void OscSlvE::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvE::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
 }
 
 void OscSlvE::setWord(Param p, int32 w) {
@@ -522,7 +502,7 @@ void OscSlvFM::setParam(Param p, int value) {
     update();
 }
 
-int32 OscSlvFM::lawWord(Param p) const {
+int32 OscSlvFM::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine: {
@@ -555,11 +535,7 @@ int32* OscSlvFM::wordSlot(Param p) {
 }
 
 void OscSlvFM::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvFM::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
 }
 
 void OscSlvFM::setWord(Param p, int32 w) {
@@ -634,7 +610,7 @@ void SpectralOsc::setParam(Param p, int value) {
     update();
 }
 
-int32 SpectralOsc::lawWord(Param p) const {
+int32 SpectralOsc::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -685,13 +661,9 @@ int32* SpectralOsc::wordSlot(Param p) {
 void SpectralOsc::update() {
     for (Param p :
          {Param::coarse, Param::shape, Param::pma1, Param::pma2, Param::fma, Param::shapeMod})
-        *wordSlot(p) = lawWord(p);
-    kbtWord = lawWord(Param::kbt);
-    partialWord = lawWord(Param::partials);
-}
-
-int32 SpectralOsc::word(Param p) const {
-    return lawWord(p);
+        *wordSlot(p) = word(p);
+    kbtWord = word(Param::kbt);
+    partialWord = word(Param::partials);
 }
 
 void SpectralOsc::setWord(Param p, int32 w) {

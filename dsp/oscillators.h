@@ -30,7 +30,6 @@ class OscB {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -72,7 +71,6 @@ class OscC {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -106,7 +104,6 @@ class MasterOsc {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -136,7 +133,6 @@ class OscSlvB {
     int32 processSample(int master, int pwm);
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -169,7 +165,6 @@ class OscSlvE {
     int32 phase = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -197,7 +192,6 @@ class OscSlvFM {
     int32 processSample(int master, int mod, int sync);
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -234,7 +228,6 @@ class SpectralOsc {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
