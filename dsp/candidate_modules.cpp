@@ -23,63 +23,6 @@ int32 formantNext(int32 x) {
 
 // OscSlvC
 
-OscSlvC::OscSlvC() {
-    update();
-}
-
-void OscSlvC::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::detune:
-        detune = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
-    update();
-}
-
-int32 OscSlvC::word(Param p) const {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return knob::slaveRatio(detune, fine);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscSlvC::wordSlot(Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &ratio;
-    case Param::fma:
-        return &fmaWord;
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSlvC::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
-}
-
-void OscSlvC::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
-}
-
 void OscSlvC::reset(int startPhase) {
     history = 0;
     phase = dsp24::sext24(startPhase);
@@ -87,11 +30,11 @@ void OscSlvC::reset(int startPhase) {
 
 int32 OscSlvC::processSample(int master, int fm) {
     master = dsp24::sext24(master), fm = dsp24::sext24(fm);
-    const int64 c = int64{ratio} * master * 128 + 2 * int64{fm} * fmaWord;
+    const int64 c = knobs.incrementAcc(master, fm);
     // The first half-step takes the exact increment c / 2, low bits and all.
     const int64 g = osck::sawStep(phase, dsp24::store(c >> 1), false, 0, true, c >> 1);
     const int32 out = dsp24::store(osck::withHistory(history, g >> 4));
-    return mute ? 0 : out;
+    return knobs.mute ? 0 : out;
 }
 
 // FormantOsc

@@ -407,69 +407,11 @@ int32 OscSlvB::processSample(int master, int pwm) {
 // OscSlvE
 // ---------------------------------------------------------------------------
 
-OscSlvE::OscSlvE() {
-    update();
-}
-
-void OscSlvE::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::detune:
-        detune = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
-    update();
-}
-
-int32 OscSlvE::word(Param p) const {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return knob::slaveRatio(detune, fine);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscSlvE::wordSlot(Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &ratio;
-    case Param::fma:
-        return &fmaWord;
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSlvE::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
-}
-
-void OscSlvE::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
-}
-
 int32 OscSlvE::processSample(int master, int fm) {
     master = sext24(master), fm = sext24(fm);
-    const int64 c = int64{ratio} * master * 128 + 2 * int64{fm} * fmaWord;
     const int32 out = osck::sineOut(phase); // from the phase before the step
-    phase = sext24(int64{phase} + store(c));
-    return mute ? 0 : out;
+    phase = sext24(int64{phase} + store(knobs.incrementAcc(master, fm)));
+    return knobs.mute ? 0 : out;
 }
 
 // ---------------------------------------------------------------------------

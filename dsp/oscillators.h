@@ -155,26 +155,16 @@ class OscSlvE {
   public:
     enum class Param { detune, fine, fma, mute };
 
-    OscSlvE();
-    void setParam(Param p, int value);
-    int32 word(Param p) const;
-    void setWord(Param p, int32 w);
+    void setParam(Param p, int value) { knobs.setParam(p, value); }
+    int32 word(Param p) const { return knobs.word(p); }
+    void setWord(Param p, int32 w) { knobs.setWord(p, w); }
 
     int32 processSample(int master, int fm);
 
     int32 phase = 0;
 
   private:
-    int32* wordSlot(Param p);
-    void update();
-
-    int detune = 64;
-    int fine = 64;
-    int fma = 0;
-    int mute = 0;
-
-    int32 ratio = 0;
-    int32 fmaWord = 0;
+    osck::FmSlaveKnobs<Param> knobs;
 };
 
 // Sine slave with phase modulation, hard sync and a low range three octaves
