@@ -137,13 +137,6 @@ void OscA::reset(int startPhase) {
     phase = sext24(startPhase);
 }
 
-// Width of the pulse edge: the modulated width, scaled by 0.98 so that the
-// narrowest pulse still has both levels in it.
-int32 OscA::pulseWidth(int pwm) const {
-    const int32 pwv = dsp24::storeShl(load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
-    return dsp24::rnd(int64{pwv} * 16441672);
-}
-
 int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {
     // Inputs are words; wrapping a wider int keeps the products in range.
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
@@ -174,8 +167,9 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
         break;
     }
     default: {
+        const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
         const int64 g =
-            osck::pulseStep(phase, store(h >> 2), pulseWidth(pwm), dsp24::kMax, edge, dsp24::kMax);
+            osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax, edge, dsp24::kMax);
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
     }

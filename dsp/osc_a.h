@@ -36,8 +36,6 @@ class OscA {
     int32* wordSlot(Param p);
     void update();
 
-    int32 pulseWidth(int pwm) const;
-
     int coarse = 64;
     int fine = 64;
     int kbt = 64;

@@ -45,6 +45,13 @@ constexpr int64 withHistory(int& history, int64 a) {
     return sum;
 }
 
+// Width of the pulse edge from the centred width word and the modulation,
+// scaled by 0.98 so that the narrowest pulse still has both levels in it.
+inline int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
+    const int32 pwv = dsp24::storeShl(dsp24::load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
+    return dsp24::rnd(int64{pwv} * 16441672);
+}
+
 // Triangle from four quarter-steps; `prev` is the previous sub-step sum.
 int triangleStep(int& phase, int& prev, int inc, bool sync);
 

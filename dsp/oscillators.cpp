@@ -396,8 +396,7 @@ void OscSlvB::reset(int startPhase) {
 int32 OscSlvB::processSample(int master, int pwm) {
     master = sext24(master), pwm = sext24(pwm);
     const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
-    const int32 pwv = dsp24::storeShl(load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
-    const int32 width = dsp24::rnd(int64{pwv} * 16441672);
+    const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
     const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax, false, dsp24::kMax);
     const int32 out = store(osck::withHistory(history, g >> 3));
     return mute ? 0 : out;
