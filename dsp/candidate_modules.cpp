@@ -11,10 +11,6 @@ namespace zarn {
 
 namespace {
 
-int32 modAmount(int k) {
-    return carrier_tables::kModAmount[knob::clamp(k)];
-}
-
 // The formant shift register: shift left within 24 bits, feeding back 0x872B41
 // when the top bit falls out.
 int32 formantNext(int32 x) {
@@ -27,67 +23,6 @@ int32 formantNext(int32 x) {
 
 // OscSlvC
 
-OscSlvC::OscSlvC() {
-    update();
-}
-
-void OscSlvC::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::detune:
-        detune = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
-    update();
-}
-
-int32 OscSlvC::lawWord(Param p) const {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return knob::slaveRatio(detune, fine);
-    case Param::fma:
-        return modAmount(fma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscSlvC::wordSlot(Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &ratio;
-    case Param::fma:
-        return &fmaWord;
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSlvC::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvC::word(Param p) const {
-    return lawWord(p);
-}
-
-void OscSlvC::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
-}
-
 void OscSlvC::reset(int startPhase) {
     history = 0;
     phase = dsp24::sext24(startPhase);
@@ -95,11 +30,11 @@ void OscSlvC::reset(int startPhase) {
 
 int32 OscSlvC::processSample(int master, int fm) {
     master = dsp24::sext24(master), fm = dsp24::sext24(fm);
-    const int64 c = int64{ratio} * master * 128 + 2 * int64{fm} * fmaWord;
+    const int64 c = knobs.incrementAcc(master, fm);
     // The first half-step takes the exact increment c / 2, low bits and all.
     const int64 g = osck::sawStep(phase, dsp24::store(c >> 1), false, 0, true, c >> 1);
     const int32 out = dsp24::store(osck::withHistory(history, g >> 4));
-    return mute ? 0 : out;
+    return knobs.mute ? 0 : out;
 }
 
 // FormantOsc
@@ -136,7 +71,7 @@ void FormantOsc::setParam(Param p, int value) {
     update();
 }
 
-int32 FormantOsc::lawWord(Param p) const {
+int32 FormantOsc::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -148,9 +83,9 @@ int32 FormantOsc::lawWord(Param p) const {
     case Param::timbre:
         return timbre * 0x8000;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     }
     return 0;
 }
@@ -174,13 +109,8 @@ int32* FormantOsc::wordSlot(Param p) {
 }
 
 void FormantOsc::update() {
-    for (Param p : {Param::coarse, Param::timbre, Param::pma1, Param::pma2})
-        *wordSlot(p) = lawWord(p);
-    kbtWord = lawWord(Param::kbt);
-}
-
-int32 FormantOsc::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::coarse, Param::timbre, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
+    kbtWord = word(Param::kbt);
 }
 
 void FormantOsc::setWord(Param p, int32 w) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dsp/dsp24.h"
+#include "dsp/osc_kernels.h"
 
 namespace zarn {
 
@@ -16,27 +17,15 @@ class OscSlvC {
   public:
     enum class Param { detune, fine, fma, mute };
 
-    OscSlvC();
-    void setParam(Param p, int value);
-    int32 word(Param p) const;
-    void setWord(Param p, int32 w);
+    void setParam(Param p, int value) { knobs.setParam(p, value); }
+    int32 word(Param p) const { return knobs.word(p); }
+    void setWord(Param p, int32 w) { knobs.setWord(p, w); }
 
     void reset(int startPhase);
     int32 processSample(int master, int fm);
 
   private:
-    int32 lawWord(Param p) const;
-    int32* wordSlot(Param p);
-    void update();
-
-    int detune = 64;
-    int fine = 64;
-    int fma = 0;
-    int mute = 0;
-
-    int32 ratio = 0;
-    int32 fmaWord = 0;
-
+    osck::FmSlaveKnobs<Param> knobs;
     int32 phase = 0;
     int32 history = 0;
 };
@@ -60,7 +49,6 @@ class FormantOsc {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 

@@ -8,14 +8,6 @@ using dsp24::load;
 using dsp24::sext24;
 using dsp24::store;
 
-namespace {
-
-int32 modAmount(int k) {
-    return carrier_tables::kModAmount[knob::clamp(k)];
-}
-
-} // namespace
-
 OscA::OscA() {
     update();
 }
@@ -80,7 +72,7 @@ void OscA::setParam(Param p, int value) {
     update();
 }
 
-int32 OscA::lawWord(Param p) const {
+int32 OscA::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -92,11 +84,11 @@ int32 OscA::lawWord(Param p) const {
     case Param::wave:
         return wave;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::pwma:
         return knob::linear(pwma);
     case Param::mute:
@@ -132,11 +124,7 @@ int32* OscA::wordSlot(Param p) {
 void OscA::update() {
     for (Param p :
          {Param::coarse, Param::kbt, Param::pw, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = lawWord(p);
-}
-
-int32 OscA::word(Param p) const {
-    return lawWord(p);
+        *wordSlot(p) = word(p);
 }
 
 void OscA::setWord(Param p, int32 w) {
@@ -147,13 +135,6 @@ void OscA::reset(int startPhase) {
     prevSync = 0;
     history = 0;
     phase = sext24(startPhase);
-}
-
-// Width of the pulse edge: the modulated width, scaled by 0.98 so that the
-// narrowest pulse still has both levels in it.
-int32 OscA::pulseWidth(int pwm) const {
-    const int32 pwv = dsp24::storeShl(load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
-    return dsp24::rnd(int64{pwv} * 16441672);
 }
 
 int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {
@@ -186,8 +167,9 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
         break;
     }
     default: {
+        const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
         const int64 g =
-            osck::pulseStep(phase, store(h >> 2), pulseWidth(pwm), dsp24::kMax, edge, dsp24::kMax);
+            osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax, edge, dsp24::kMax);
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
     }

@@ -33,11 +33,8 @@ class OscA {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
-
-    int32 pulseWidth(int pwm) const;
 
     int coarse = 64;
     int fine = 64;

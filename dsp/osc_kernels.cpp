@@ -1,5 +1,7 @@
 #include "dsp/osc_kernels.h"
 
+#include "dsp/tables.h"
+
 #include <cstdlib>
 
 namespace zarn::osck {
@@ -160,6 +162,10 @@ int64 sineHalf(int phase) {
 int sineOut(int phase) {
     const int64 s = (sineFull(phase) + (int64{1} << 23)) >> 26;
     return static_cast<int>(std::clamp<int64>(s, -0x200000, 0x1FFFFF));
+}
+
+int32 modAmount(int k) {
+    return carrier_tables::kModAmount[knob::clamp(k)];
 }
 
 } // namespace zarn::osck

@@ -1,6 +1,7 @@
 // Kernels shared by the audio oscillators: one-bit division steps, the
-// band-limited saw, pulse and triangle steppers, the sine polynomial and the
-// exponential pitch input.
+// band-limited saw, pulse and triangle steppers, the sine polynomial, the
+// exponential pitch input, the modulation amount law and the knob block of the
+// slaves with FM.
 //
 // The steppers advance a 24-bit phase by two (saw, pulse) or four (triangle)
 // sub-steps per call and round each discontinuity off with a six-bit division,
@@ -44,6 +45,13 @@ constexpr int64 withHistory(int& history, int64 a) {
     return sum;
 }
 
+// Width of the pulse edge from the centred width word and the modulation,
+// scaled by 0.98 so that the narrowest pulse still has both levels in it.
+inline int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
+    const int32 pwv = dsp24::storeShl(dsp24::load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
+    return dsp24::rnd(int64{pwv} * 16441672);
+}
+
 // Triangle from four quarter-steps; `prev` is the previous sub-step sum.
 int triangleStep(int& phase, int& prev, int inc, bool sync);
 
@@ -80,5 +88,81 @@ constexpr int64 pitchInput(int pitch, int kbtWord, int mod1, int pma1Word, int m
 constexpr int64 frequencyAcc(int expFactor, int freqWord) {
     return int64{expFactor} * freqWord * 256;
 }
+
+// The modulation amount law of the oscillators' FM, pitch and level knobs:
+// kModAmount of the knob, clamped to 0..127.
+int32 modAmount(int k);
+
+// Knobs and words of the slaves with FM (OscSlvC, OscSlvE), for the owner's
+// enumeration `Param` { detune, fine, fma, mute }: the ratio to the master word
+// (0x10000 is unison) and the FM amount.
+template <class Param> struct FmSlaveKnobs {
+    int detune = 64;
+    int fine = 64;
+    int fma = 0;
+    int mute = 0;
+
+    int32 ratio = 0;
+    int32 fmaWord = 0;
+
+    FmSlaveKnobs() { update(); }
+
+    void setParam(Param p, int value) {
+        switch (p) {
+        case Param::detune:
+            detune = knob::clamp(value);
+            break;
+        case Param::fine:
+            fine = knob::clamp(value);
+            break;
+        case Param::fma:
+            fma = knob::clamp(value);
+            break;
+        case Param::mute:
+            mute = knob::toSwitch(value);
+            break;
+        }
+        update();
+    }
+
+    int32 word(Param p) const {
+        switch (p) {
+        case Param::detune:
+        case Param::fine:
+            return knob::slaveRatio(detune, fine);
+        case Param::fma:
+            return modAmount(fma);
+        case Param::mute:
+            return mute;
+        }
+        return 0;
+    }
+
+    void setWord(Param p, int32 w) {
+        switch (p) {
+        case Param::detune:
+        case Param::fine:
+            ratio = w;
+            break;
+        case Param::fma:
+            fmaWord = w;
+            break;
+        case Param::mute:
+            break;
+        }
+    }
+
+    // ratio * master * 2^7 + 2 * fm * fmaWord: the slave's phase increment as
+    // an accumulator.
+    int64 incrementAcc(int master, int fm) const {
+        return int64{ratio} * master * 128 + 2 * int64{fm} * fmaWord;
+    }
+
+  private:
+    void update() {
+        ratio = word(Param::detune);
+        fmaWord = word(Param::fma);
+    }
+};
 
 } // namespace zarn::osck

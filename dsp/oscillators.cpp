@@ -10,10 +10,6 @@ using dsp24::store;
 
 namespace {
 
-int32 modAmount(int k) {
-    return carrier_tables::kModAmount[knob::clamp(k)];
-}
-
 // Scales a pulse width by 0.98 so that the narrowest pulse keeps both levels.
 int32 scaledWidth(int64 width) {
     return static_cast<int32>((width * 16441672) >> 24);
@@ -63,7 +59,7 @@ void OscB::setParam(Param p, int value) {
     update();
 }
 
-int32 OscB::lawWord(Param p) const {
+int32 OscB::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -73,11 +69,11 @@ int32 OscB::lawWord(Param p) const {
     case Param::wave:
         return wave;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::pwma:
         return knob::linear(pwma);
     case Param::mute:
@@ -110,11 +106,7 @@ int32* OscB::wordSlot(Param p) {
 
 void OscB::update() {
     for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = lawWord(p);
-}
-
-int32 OscB::word(Param p) const {
-    return lawWord(p);
+        *wordSlot(p) = word(p);
 }
 
 void OscB::setWord(Param p, int32 w) {
@@ -196,7 +188,7 @@ void OscC::setParam(Param p, int value) {
     update();
 }
 
-int32 OscC::lawWord(Param p) const {
+int32 OscC::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -204,9 +196,9 @@ int32 OscC::lawWord(Param p) const {
     case Param::kbt:
         return kbt;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::mute:
         return mute;
     }
@@ -230,11 +222,7 @@ int32* OscC::wordSlot(Param p) {
 }
 
 void OscC::update() {
-    for (Param p : {Param::coarse, Param::pma1, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscC::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::coarse, Param::pma1, Param::fma}) *wordSlot(p) = word(p);
 }
 
 void OscC::setWord(Param p, int32 w) {
@@ -286,7 +274,7 @@ void MasterOsc::setParam(Param p, int value) {
     update();
 }
 
-int32 MasterOsc::lawWord(Param p) const {
+int32 MasterOsc::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -294,9 +282,9 @@ int32 MasterOsc::lawWord(Param p) const {
     case Param::kbt:
         return kbt ? 0x400000 : 0;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     }
     return 0;
 }
@@ -317,11 +305,7 @@ int32* MasterOsc::wordSlot(Param p) {
 }
 
 void MasterOsc::update() {
-    for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2}) *wordSlot(p) = lawWord(p);
-}
-
-int32 MasterOsc::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
 }
 
 void MasterOsc::setWord(Param p, int32 w) {
@@ -366,7 +350,7 @@ void OscSlvB::setParam(Param p, int value) {
     update();
 }
 
-int32 OscSlvB::lawWord(Param p) const {
+int32 OscSlvB::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine:
@@ -397,11 +381,7 @@ int32* OscSlvB::wordSlot(Param p) {
 }
 
 void OscSlvB::update() {
-    for (Param p : {Param::detune, Param::pw, Param::pwma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvB::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::detune, Param::pw, Param::pwma}) *wordSlot(p) = word(p);
 }
 
 void OscSlvB::setWord(Param p, int32 w) {
@@ -416,8 +396,7 @@ void OscSlvB::reset(int startPhase) {
 int32 OscSlvB::processSample(int master, int pwm) {
     master = sext24(master), pwm = sext24(pwm);
     const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
-    const int32 pwv = dsp24::storeShl(load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
-    const int32 width = dsp24::rnd(int64{pwv} * 16441672);
+    const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
     const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax, false, dsp24::kMax);
     const int32 out = store(osck::withHistory(history, g >> 3));
     return mute ? 0 : out;
@@ -427,73 +406,11 @@ int32 OscSlvB::processSample(int master, int pwm) {
 // OscSlvE
 // ---------------------------------------------------------------------------
 
-OscSlvE::OscSlvE() {
-    update();
-}
-
-void OscSlvE::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::detune:
-        detune = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
-    update();
-}
-
-int32 OscSlvE::lawWord(Param p) const {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return knob::slaveRatio(detune, fine);
-    case Param::fma:
-        return modAmount(fma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscSlvE::wordSlot(Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &ratio;
-    case Param::fma:
-        return &fmaWord;
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSlvE::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvE::word(Param p) const {
-    return lawWord(p);
-}
-
-void OscSlvE::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
-}
-
 int32 OscSlvE::processSample(int master, int fm) {
     master = sext24(master), fm = sext24(fm);
-    const int64 c = int64{ratio} * master * 128 + 2 * int64{fm} * fmaWord;
     const int32 out = osck::sineOut(phase); // from the phase before the step
-    phase = sext24(int64{phase} + store(c));
-    return mute ? 0 : out;
+    phase = sext24(int64{phase} + store(knobs.incrementAcc(master, fm)));
+    return knobs.mute ? 0 : out;
 }
 
 // ---------------------------------------------------------------------------
@@ -526,7 +443,7 @@ void OscSlvFM::setParam(Param p, int value) {
     update();
 }
 
-int32 OscSlvFM::lawWord(Param p) const {
+int32 OscSlvFM::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine: {
@@ -537,7 +454,7 @@ int32 OscSlvFM::lawWord(Param p) const {
     case Param::lowRange:
         return lowRange;
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::mute:
         return mute;
     }
@@ -559,11 +476,7 @@ int32* OscSlvFM::wordSlot(Param p) {
 }
 
 void OscSlvFM::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = lawWord(p);
-}
-
-int32 OscSlvFM::word(Param p) const {
-    return lawWord(p);
+    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
 }
 
 void OscSlvFM::setWord(Param p, int32 w) {
@@ -638,7 +551,7 @@ void SpectralOsc::setParam(Param p, int value) {
     update();
 }
 
-int32 SpectralOsc::lawWord(Param p) const {
+int32 SpectralOsc::word(Param p) const {
     switch (p) {
     case Param::coarse:
     case Param::fine:
@@ -648,11 +561,11 @@ int32 SpectralOsc::lawWord(Param p) const {
     case Param::partials:
         return partials ? 0x400000 : 0;
     case Param::pma1:
-        return modAmount(pma1);
+        return osck::modAmount(pma1);
     case Param::pma2:
-        return modAmount(pma2);
+        return osck::modAmount(pma2);
     case Param::fma:
-        return modAmount(fma);
+        return osck::modAmount(fma);
     case Param::shapeMod:
         return knob::linear(shapeMod);
     case Param::kbt:
@@ -689,13 +602,9 @@ int32* SpectralOsc::wordSlot(Param p) {
 void SpectralOsc::update() {
     for (Param p :
          {Param::coarse, Param::shape, Param::pma1, Param::pma2, Param::fma, Param::shapeMod})
-        *wordSlot(p) = lawWord(p);
-    kbtWord = lawWord(Param::kbt);
-    partialWord = lawWord(Param::partials);
-}
-
-int32 SpectralOsc::word(Param p) const {
-    return lawWord(p);
+        *wordSlot(p) = word(p);
+    kbtWord = word(Param::kbt);
+    partialWord = word(Param::partials);
 }
 
 void SpectralOsc::setWord(Param p, int32 w) {
@@ -761,7 +670,7 @@ int32 OscSineBank::lawWord(const Partial& k, Param p) {
     case Param::fine:
         return knob::slaveRatio(k.detune, k.fine);
     case Param::level:
-        return modAmount(k.level);
+        return osck::modAmount(k.level);
     case Param::mute:
         return k.mute;
     }

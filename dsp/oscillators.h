@@ -30,7 +30,6 @@ class OscB {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -72,7 +71,6 @@ class OscC {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -106,7 +104,6 @@ class MasterOsc {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -136,7 +133,6 @@ class OscSlvB {
     int32 processSample(int master, int pwm);
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -159,27 +155,16 @@ class OscSlvE {
   public:
     enum class Param { detune, fine, fma, mute };
 
-    OscSlvE();
-    void setParam(Param p, int value);
-    int32 word(Param p) const;
-    void setWord(Param p, int32 w);
+    void setParam(Param p, int value) { knobs.setParam(p, value); }
+    int32 word(Param p) const { return knobs.word(p); }
+    void setWord(Param p, int32 w) { knobs.setWord(p, w); }
 
     int32 processSample(int master, int fm);
 
     int32 phase = 0;
 
   private:
-    int32 lawWord(Param p) const;
-    int32* wordSlot(Param p);
-    void update();
-
-    int detune = 64;
-    int fine = 64;
-    int fma = 0;
-    int mute = 0;
-
-    int32 ratio = 0;
-    int32 fmaWord = 0;
+    osck::FmSlaveKnobs<Param> knobs;
 };
 
 // Sine slave with phase modulation, hard sync and a low range three octaves
@@ -197,7 +182,6 @@ class OscSlvFM {
     int32 processSample(int master, int mod, int sync);
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 
@@ -234,7 +218,6 @@ class SpectralOsc {
     int32 frequency = 0;
 
   private:
-    int32 lawWord(Param p) const;
     int32* wordSlot(Param p);
     void update();
 

@@ -307,6 +307,36 @@ TEST(Slaves, WordsAndMute) {
     EXPECT_EQ(top.word(OscSlvFM::Param::fine), -0x800000); // limited to 0x800000
 }
 
+// OscSlvC and OscSlvE share their knob handling: a written ratio word holds
+// until a setParam recomputes the words, and the mute switch is no word.
+template <class Slave> void checkFmSlaveWords() {
+    using P = typename Slave::Param;
+    Slave octave;
+    octave.setParam(P::detune, 76);
+    Slave written;
+    written.setWord(P::fine, octave.word(P::detune));
+    written.setWord(P::mute, 1);
+    EXPECT_EQ(written.word(P::detune), 0x10000); // the knob's word, not the written one
+    EXPECT_EQ(written.word(P::mute), 0);
+    EXPECT_EQ(written.word(static_cast<P>(9)), 0);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(written.processSample(0x30000, 0), octave.processSample(0x30000, 0)) << i;
+
+    written.setParam(P::fma, 0); // back to unison
+    octave.setParam(P::detune, 64);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(written.processSample(0x30000, 0), octave.processSample(0x30000, 0)) << i;
+
+    written.setParam(P::mute, 5);
+    EXPECT_EQ(written.word(P::mute), 1);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(written.processSample(0x30000, 0), 0);
+}
+
+TEST(Slaves, FmSlaveWords) {
+    checkFmSlaveWords<OscSlvC>();
+    checkFmSlaveWords<OscSlvE>();
+}
+
 TEST(Slaves, PhaseModulationSyncRestartsAtTheZeroCrossing) {
     OscSlvFM osc;
     osc.reset(0x333333);
