@@ -1,7 +1,8 @@
-// Per-call cost of the control sources and the drum voice.
+// Per-call cost of the control sources, a mixer and the drum voice.
 #include "dsp/adsr.h"
 #include "dsp/control_modules.h"
 #include "dsp/drum_synth.h"
+#include "dsp/effects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,19 @@ void LfoAControlTick(benchmark::State& state) {
     }
 }
 BENCHMARK(LfoAControlTick);
+
+void Mixer3Sample(benchmark::State& state) {
+    Mixer3 mix;
+    mix.setParam(Mixer3::Param::level1, 100);
+    mix.setParam(Mixer3::Param::level2, 90);
+    mix.setParam(Mixer3::Param::level3, 80);
+    int a = 0;
+    for (auto _ : state) {
+        a = (a + 0x12345) & 0xFFFFFF; // a moving full-range word
+        benchmark::DoNotOptimize(mix.processSample(a - 0x800000, 0x7FFFFF - a, a >> 1));
+    }
+}
+BENCHMARK(Mixer3Sample);
 
 void DrumSynthSample(benchmark::State& state) {
     DrumSynth drum;
