@@ -74,6 +74,23 @@ TEST(OscKernels, SinePolynomialAtSpecialPhases) {
     for (const auto& c : cases) EXPECT_EQ(osck::sineOut(c.phase), c.out) << c.phase;
 }
 
+// The half-scale sines run their own coefficient set (13172842, 5385002,
+// 600744), whose last two terms are not exact halves of the full set: these
+// phases tell the two apart.
+TEST(OscKernels, HalvedSineCoefficients) {
+    struct Case {
+        int phase;
+        int64 acc;
+    };
+    const Case cases[] = {
+        {-0x800000, 70368542829516}, // half the full set: 70368542829514
+        {2504, -70368408639440},     // -70368408629444
+        {0x600000, 49761801469952},  // 49761800683520
+        {0x400000, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(osck::sineHalf(c.phase), c.acc) << c.phase;
+}
+
 TEST(OscKernels, SinePolynomialFollowsMinusCosine) {
     const double scale = std::ldexp(1.0, 47);
     double worst = 0;

@@ -472,6 +472,24 @@ TEST(OscSineBank, PartialRatiosAndLevels) {
     EXPECT_NEAR(peak, 0x200000 * level, 0x200000 * level * 0.01);
 }
 
+TEST(OscSineBank, OnePartialAtFullLevel) {
+    // A partial at level 127 peaks near 0x200000: the half-scale sine, a quarter
+    // of it, doubled twice at full level. At phase 2504 the halved coefficient
+    // set gives -4194285 (half the full set would give -4194284, and -2097142).
+    OscSineBank bank;
+    for (int k = 1; k < 6; ++k) bank.setParam(OscSineBank::Param::mute, k, 1);
+    bank.setParam(OscSineBank::Param::level, 0, 127);
+    struct Case {
+        int phase;
+        int out;
+    };
+    const Case cases[] = {{2504, -2097144}, {0x400000, 0}, {-0x800000, 2097143}};
+    for (const auto& c : cases) {
+        bank.reset({c.phase, 0, 0, 0, 0, 0});
+        EXPECT_EQ(bank.processSample(0, 0, 0, nullptr), c.out) << c.phase;
+    }
+}
+
 TEST(OscSineBank, QuarterGainsMatchTheUngainedPath) {
     OscSineBank plain;
     OscSineBank gained;
