@@ -12,7 +12,7 @@ TEST(NoiseStep, FeedsBackOnlyWhenTheTopBitFallsOut) {
     EXPECT_EQ(noiseStep(0), 0u);
 }
 
-TEST(NoiseStep, NonZeroStatesCycleIn2To20Minus1Steps) {
+TEST(NoiseStep, StateOneLiesOnACycleOf2To20Minus1Steps) {
     uint32 s = 1;
     int steps = 0;
     do {
