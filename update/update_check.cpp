@@ -16,7 +16,9 @@ constexpr int maxKeyLength = 64;
 
 // JUCE's JSON parser recurses once per nesting level and gathers a number's leading
 // digits in a signed 64-bit value, so outside text is bounded in both before parsing.
-// The feed needs a depth of 1 and the settings file 2.
+// The feed needs a depth of 1 and the settings file 2. After a minus sign the parser
+// takes any next character as the first digit (a quote too, which would hide what
+// follows from the count here), so a minus must lead to a digit.
 constexpr int maxJsonDepth = 16;
 constexpr int maxNumberDigits = 18;
 
@@ -39,6 +41,7 @@ bool withinParseLimits(const juce::String& text) {
                 quote = 0;
             continue;
         }
+        if (c == '-' && !isDigit(*p.findEndOfWhitespace())) return false;
         if (c == '"' || c == '\'')
             quote = c;
         else if (c == '{' || c == '[') {

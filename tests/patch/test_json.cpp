@@ -225,9 +225,13 @@ TEST(JsonReader, NumbersIgnoreADecimalCommaLocale) {
     Value v;
     std::string err;
     const bool ok = parse("[1.5, 2.5e1]", v, err);
+    const Value read = v;
     const bool commaRejected = !parse("0,5", v, err) && err == "trailing characters at byte 1";
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_TRUE(ok);
+    ASSERT_EQ(read.items.size(), 2u);
+    EXPECT_EQ(read.items[0].number, 1.5);
+    EXPECT_EQ(read.items[1].number, 25.0);
     EXPECT_TRUE(commaRejected);
 }
 

@@ -451,10 +451,14 @@ TEST(MakePatch, PitchAndDetunePairs) {
     add(preset.morph, fine);
     Controls controls;
     controls.morph = 64;
-    const Patch p = makePatch(preset, controls);
+    Patch p = makePatch(preset, controls);
     EXPECT_EQ(p.osc[0].coarse, 77);
     EXPECT_EQ(p.osc[0].fine, 0);
     EXPECT_EQ(p.slv[0].detune, 58);
+    EXPECT_EQ(p.slv[0].fine, 64);
+    controls.morph = 127; // index 6720
+    p = makePatch(preset, controls);
+    EXPECT_EQ(p.slv[0].detune, 52);
     EXPECT_EQ(p.slv[0].fine, 64);
 
     Preset missingPair;

@@ -176,7 +176,6 @@ const FeedServer& feedServer() {
         {"/exact", response("200 OK", paddedFeed(65536))},
         {"/exact-unannounced", response("200 OK", paddedFeed(65536), false)},
         {"/not-found", response("404 Not Found", R"({"zarn-vocoder": "1.2"})")},
-        // Announces one byte too many, then sends a short feed that would pass.
         // Announces one byte too many, sends a short feed that would pass and waits.
         {"/announced-too-long",
          {"HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n" + paddedFeed(30), true}},
@@ -363,6 +362,8 @@ TEST_F(UpdateCheckTest, OddSettingsFilesReadSafely) {
     };
     const std::string deep =
         "{\"enabled\": false, \"latest\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+    const std::string minusQuote = "{\"enabled\": false, \"latest\": [-\" , " +
+                                   std::string(20, '[') + std::string(20, ']') + "]}";
     const std::vector<Case> cases = {
         {R"({"enabled": "false", "nextCheck": 5})", true, 5, "null"},
         {R"({"enabled": false})", false, 0, "null"},
@@ -378,6 +379,12 @@ TEST_F(UpdateCheckTest, OddSettingsFilesReadSafely) {
         {R"([{"enabled": false}])", true, 0, "null"},
         {"", true, 0, "null"},
         {deep.c_str(), true, 0, "null"},
+        // A minus that does not lead to a digit: the parser would overflow its digit sum,
+        // or miss the quote and count none of the brackets behind it.
+        {R"({"enabled": false, "nextCheck": -x123456789012345678})", true, 0, "null"},
+        {minusQuote.c_str(), true, 0, "null"},
+        {R"({"enabled": false, "nextCheck": - 12, "latest": [1e-5, -0.5]})", false, -12,
+         "[1.0e-5, -0.5]"},
     };
     for (const auto& c : cases) {
         writeSettings(c.text);
