@@ -221,7 +221,8 @@ class RndPulsGen {
     int tick();
 
   private:
-    static constexpr uint32 kSeed = 5555; // any non-zero state; 0 would stick
+    // Top bit set, so the output starts low; any non-zero state runs (0 would stick).
+    static constexpr uint32 kSeed = 0x800000;
 
     int density = 0;
     uint32 lfsr = kSeed;

@@ -9,16 +9,22 @@ using dsp24::store;
 
 namespace ct = carrier_tables;
 
+// Either setter recomputes every word from the knobs, so a word that a ramp
+// wrote for the other knob is replaced too.
+void EnvFollower::words() {
+    peakDecay = kPeakDecay;
+    attackWord = word(false);
+    releaseWord = word(true);
+}
+
 void EnvFollower::setAttack(int a) {
     attack = knob::clamp(a);
-    attackWord = ct::kEnvFollowAttack[attack];
-    peakDecay = kPeakDecay;
+    words();
 }
 
 void EnvFollower::setRelease(int r) {
     release = knob::clamp(r);
-    releaseWord = ct::kEnvFollowRelease[release];
-    peakDecay = kPeakDecay;
+    words();
 }
 
 void EnvFollower::setParams(int a, int r) {

@@ -25,6 +25,8 @@ class EnvFollower {
   private:
     static constexpr int32 kPeakDecay = -10054;
 
+    void words();
+
     int32 peakDecay = kPeakDecay;
     int32 attackWord = 0; // negative coefficients, as the tables hold them
     int32 releaseWord = 0;

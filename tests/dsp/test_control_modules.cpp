@@ -427,6 +427,14 @@ TEST(RndPulsGen, PulsesChangeOnlyWhenThePhaseWraps) {
     EXPECT_GT(changes, 100);
     EXPECT_GT(highs, 30000);
     EXPECT_LT(highs, 70000);
+
+    // Fresh and reset generators start low and give the same pulses.
+    RndPulsGen fresh;
+    fresh.setDensity(127);
+    gen.reset();
+    EXPECT_EQ(fresh.tick(), 0);
+    EXPECT_EQ(gen.tick(), 0);
+    for (int t = 1; t < 2000; ++t) ASSERT_EQ(gen.tick(), fresh.tick()) << t;
 }
 
 } // namespace

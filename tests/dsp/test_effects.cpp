@@ -282,6 +282,29 @@ TEST(WaveWrap, FoldsAboveQuarterScale) {
     EXPECT_NEAR(ww.processSample(0x8000, 0x7FFFFF), 0x80000, 2) << "modulated to full gain";
 }
 
+TEST(Effects, ASetParamKeepsAWrittenWordOfAnotherParamOnlyWhereOneWordIsRecomputed) {
+    RingMod rm;
+    rm.setWord(RingMod::Param::depth, 0x100000); // full ring
+    rm.setParam(RingMod::Param::depthMod, 0);
+    EXPECT_EQ(rm.processSample(0x100000, 0x400000, 0), 0x200000);
+    rm.setParam(RingMod::Param::depth, 0);
+    EXPECT_EQ(rm.processSample(0x100000, 0x400000, 0), 0x100000);
+
+    WaveWrap ww;
+    ww.setWord(WaveWrap::Param::wrap, 0x7FFFFF); // full gain
+    ww.setParam(WaveWrap::Param::wrapMod, 0);
+    EXPECT_NEAR(ww.processSample(0x8000, 0), 0x80000, 1);
+    ww.setParam(WaveWrap::Param::wrap, 0);
+    EXPECT_EQ(ww.processSample(0x8000, 0), 0x8000);
+
+    Phaser ph; // recomputes every word
+    ph.setParam(Phaser::Param::bypass, 1);
+    ph.setWord(Phaser::Param::inputLevel, 0);
+    EXPECT_EQ(ph.processSample(0x100000, 0, 0), 0);
+    ph.setParam(Phaser::Param::peaks, 0);
+    EXPECT_EQ(ph.processSample(0x100000, 0, 0), 0x100000 - 1);
+}
+
 // ---------------------------------------------------------------------------
 // Mixers, crossfade and pan
 // ---------------------------------------------------------------------------

@@ -62,6 +62,9 @@ TEST(EnvFollower, WordsAndWrittenWords) {
     f.reset();
     EXPECT_EQ(f.out, 0);
     EXPECT_EQ(f.processSample(0), 0);
+    f.setWord(false, 0);
+    f.setRelease(32); // either setter recomputes both words
+    EXPECT_NEAR(f.processSample(0x400000), 0x3FFFFF, 1);
 
     for (int w : {INT_MAX, INT_MIN}) { // extreme words and inputs stay defined
         f.setWord(false, w);
