@@ -41,8 +41,10 @@ inline constexpr int64 kAccMax =
 inline constexpr int64 kAccMin = -(int64{1} << 47);
 
 // Rounds x * 2^23 by the current rounding mode (half to even by default) and saturates.
+// NaN has no word; it gives 0 rather than an undefined integer conversion.
 inline int32 toWord(double x) {
     const double r = std::nearbyint(x * 8388608.0);
+    if (std::isnan(r)) return 0;
     if (r < -8388608.0) return kMin;
     if (r > 8388607.0) return kMax;
     return static_cast<int32>(r);

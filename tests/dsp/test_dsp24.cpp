@@ -15,9 +15,18 @@ TEST(Dsp24, ToWordRoundsHalfToEvenAndSaturates) {
         int32 word;
     };
     const Case cases[] = {
-        {1.0, 8388607},     {-1.0, -8388608},   {0.5 / 8388608, 0},
-        {1.5 / 8388608, 2}, {2.5 / 8388608, 2}, {-0.5 / 8388608, 0},
-        {1e9, kMax},        {-1e9, kMin},       {0.25, 0x200000},
+        {1.0, 8388607},
+        {-1.0, -8388608},
+        {0.5 / 8388608, 0},
+        {1.5 / 8388608, 2},
+        {2.5 / 8388608, 2},
+        {-0.5 / 8388608, 0},
+        {1e9, kMax},
+        {-1e9, kMin},
+        {0.25, 0x200000},
+        {std::numeric_limits<double>::infinity(), kMax},
+        {-std::numeric_limits<double>::infinity(), kMin},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(toWord(c.x), c.word) << c.x;
 }

@@ -10,28 +10,6 @@
 namespace zarn {
 namespace {
 
-TEST(AdcModel, StagesPerRate) {
-    struct Case {
-        double rate;
-        bool doubled;
-        int upDelay, L2, M2, downDelay;
-    };
-    const Case cases[] = {
-        {96000, false, 0, 1, 2, 72},
-        {48000, true, 72, 1, 2, 36},
-        {44100, true, 77, 80, 147, 25},
-    };
-    for (const auto& c : cases) {
-        AdcModel adc;
-        ASSERT_TRUE(adc.prepare(c.rate, 256)) << c.rate;
-        EXPECT_EQ(adc.doubled, c.doubled) << c.rate;
-        EXPECT_EQ(adc.upDelay, c.upDelay) << c.rate;
-        EXPECT_EQ(adc.islandTerm, c.L2) << c.rate;
-        EXPECT_EQ(adc.hostTerm, c.M2) << c.rate;
-        EXPECT_EQ(adc.downDelay, c.downDelay) << c.rate;
-    }
-}
-
 TEST(AdcModel, QuantiserCodesAndClips) {
     struct Case {
         double v;

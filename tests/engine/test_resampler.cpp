@@ -4,24 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <vector>
 
 namespace zarn {
 namespace {
 
+// Per host rate: the converter pair and the input converter model's two stages.
 struct RateCase {
     double rate;
     int L, M;
     double passBand, stopIn, stopOut;
     int inDelay, outDelay, outDelayExtra6;
+    bool doubled;
+    int upDelay, L2, M2, downDelay;
 };
 
 const RateCase kRates[] = {
-    {96000, 1, 1, 0, 0, 0, 0, 0, 6},
-    {48000, 2, 1, 21600, 24000, 26400, 72, 36, 39},
-    {44100, 320, 147, 20000, 22050, 24100, 77, 39, 41},
-    {192000, 1, 2, 43200, 48000, 52800, 143, 72, 84},
+    {96000, 1, 1, 0, 0, 0, 0, 0, 6, false, 0, 1, 2, 72},
+    {48000, 2, 1, 21600, 24000, 26400, 72, 36, 39, true, 72, 1, 2, 36},
+    {44100, 320, 147, 20000, 22050, 24100, 77, 39, 41, true, 77, 80, 147, 25},
+    {192000, 1, 2, 43200, 48000, 52800, 143, 72, 84, false, 0, 1, 4, 144},
 };
 
 TEST(RateConverter, DesignPerRate) {
@@ -38,6 +42,33 @@ TEST(RateConverter, DesignPerRate) {
             EXPECT_EQ(rc.inDelay, c.inDelay) << c.rate;
             EXPECT_EQ(rc.outDelay, extra ? c.outDelayExtra6 : c.outDelay) << c.rate;
         }
+        AdcModel adc;
+        ASSERT_TRUE(adc.prepare(c.rate, 256)) << c.rate;
+        EXPECT_EQ(adc.doubled, c.doubled) << c.rate;
+        EXPECT_EQ(adc.upDelay, c.upDelay) << c.rate;
+        EXPECT_EQ(adc.islandTerm, c.L2) << c.rate;
+        EXPECT_EQ(adc.hostTerm, c.M2) << c.rate;
+        EXPECT_EQ(adc.downDelay, c.downDelay) << c.rate;
+    }
+}
+
+TEST(RateConverter, PassBandIsRaisedOnlyFrom44100To44444) {
+    struct Case {
+        double rate, passBand;
+    };
+    // 44400 and 44800 lie on either side of 20000 / 0.45 Hz.
+    const Case cases[] = {
+        {8000, 3600}, {44000, 19800}, {44100, 20000}, {44400, 20000}, {44800, 20160},
+    };
+    for (const auto& c : cases) {
+        RateConverter rc;
+        ASSERT_TRUE(rc.prepare(c.rate, 0)) << c.rate;
+        EXPECT_DOUBLE_EQ(rc.passBand, c.passBand) << c.rate;
+        EXPECT_DOUBLE_EQ(rc.stopOut, c.rate - c.passBand) << c.rate;
+        AdcModel adc;
+        ASSERT_TRUE(adc.prepare(c.rate, 64)) << c.rate;
+        EXPECT_DOUBLE_EQ(adc.x2Pass, c.passBand) << c.rate;
+        EXPECT_DOUBLE_EQ(adc.pass48, std::min(c.passBand, 21600.0)) << c.rate;
     }
 }
 
@@ -66,16 +97,43 @@ TEST(RateConverter, AcceptsAndRefusesRates) {
 }
 
 TEST(RateConverter, UnpreparedConverterIsInert) {
-    RateConverter rc;
-    EXPECT_FALSE(rc.prepare(44101, 0));
-    rc.reset();
-    double in[4] = {1, 2, 3, 4}, out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(rc.toIsland(in, 4, out), 0);
-    EXPECT_EQ(rc.toHostBlock(in, 4, out, 4), 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], 0.0);
-    AdcModel adc;
-    std::int32_t words[16];
-    EXPECT_EQ(adc.process(in, 4, words), 0);
+    // Never prepared, refused, and refused after an earlier success: nothing runs.
+    for (bool preparedBefore : {false, true}) {
+        RateConverter rc;
+        AdcModel adc;
+        adc.reset(1, 0);
+        if (preparedBefore) {
+            ASSERT_TRUE(rc.prepare(48000, 6));
+            ASSERT_TRUE(adc.prepare(48000, 64));
+        }
+        EXPECT_FALSE(rc.prepare(44101, 0));
+        EXPECT_FALSE(adc.prepare(44101, 64));
+        EXPECT_EQ(rc.inDelay, 0);
+        EXPECT_EQ(rc.outDelay, 0);
+        EXPECT_FALSE(adc.prepared);
+        rc.reset();
+        adc.reset(1, 1);
+        double in[4] = {1, 2, 3, 4}, out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+        EXPECT_EQ(rc.toIsland(in, 4, out), 0);
+        EXPECT_EQ(rc.toHostBlock(in, 4, out, 4), 0);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], 0.0);
+        std::int32_t words[16];
+        EXPECT_EQ(adc.process(in, 4, words), 0);
+    }
+}
+
+TEST(PolyphaseResampler, RowWithoutTapsStaysSilent) {
+    // Four rows over a two-tap prototype: rows 2 and 3 lie wholly beyond it and sum
+    // to 0, so they are left at zero rather than divided by their sum.
+    PolyphaseResampler r;
+    r.prepareHalf(4, 1, 1, 0.1, PolyphaseResampler::kaiserBeta(110));
+    ASSERT_EQ(r.tapsPerRow(), 1);
+    EXPECT_EQ(r.row(2)[0], 0.0);
+    EXPECT_EQ(r.row(3)[0], 0.0);
+    const double in[3] = {1, 1, 1};
+    double out[12];
+    ASSERT_EQ(r.process(in, 3, out), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], i % 4 < 2 ? 1.0 : 0.0) << i;
 }
 
 TEST(PolyphaseResampler, EveryRowHasUnitDcGain) {
@@ -150,6 +208,77 @@ TEST(RateConverter, RoundTripDelaysByTheStatedWholeSamples) {
     }
 }
 
+// The hardware road as the Engine runs it: input model, output model at full master
+// volume, then the output converter prepared with the droop filter's 6 island samples.
+std::vector<double> hardwareRoad(double rate, const std::vector<double>& x, int chunk, bool droop,
+                                 int& delay) {
+    AdcModel adc;
+    DacModel dac;
+    RateConverter out;
+    EXPECT_TRUE(adc.prepare(rate, chunk));
+    EXPECT_TRUE(out.prepare(rate, 6));
+    dac.prepare();
+    dac.droop = droop;
+    dac.setMasterVolume(127);
+    delay = adc.upDelay + adc.downDelay + out.outDelay;
+    std::vector<std::int32_t> words(adc.maxIslandSamples(chunk));
+    std::vector<double> island(words.size()), y(x.size());
+    for (std::size_t at = 0; at < x.size(); at += chunk) {
+        const int m = int(std::min<std::size_t>(chunk, x.size() - at));
+        const int n = adc.process(x.data() + at, m, words.data());
+        dac.process(words.data(), n, island.data(), nullptr);
+        out.toHostBlock(island.data(), n, y.data() + at, m);
+    }
+    return y;
+}
+
+// How far a sine of the given frequency in x[from..] lags behind sin(2 pi f i / rate),
+// in samples, taken as the nearest to `expected` of the lags its phase allows.
+double lagOf(const std::vector<double>& x, int from, double freq, double rate, double expected) {
+    const int n = int(x.size()) - from;
+    double s = 0, c = 0;
+    for (int i = 0; i < n; ++i) {
+        const double win = 0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / n);
+        const double w = 2 * M_PI * freq * (i + from) / rate;
+        s += win * x[i + from] * std::sin(w);
+        c += win * x[i + from] * std::cos(w);
+    }
+    const double omega = 2 * M_PI * freq / rate;
+    const double off = std::remainder(std::atan2(-c, s) - omega * expected, 2 * M_PI);
+    return expected + off / omega;
+}
+
+// Phase in radians of the 5 Hz DC blocker at one frequency.
+double blockerPhase(double freq, double rate) {
+    const double t = std::tan(M_PI * 5 / rate);
+    const double a1 = (1 - t) / (1 + t);
+    const std::complex<double> z = std::polar(1.0, -2 * M_PI * freq / rate);
+    return std::arg((1.0 - z) / (1.0 - a1 * z));
+}
+
+TEST(RateConverter, HardwareRoadDelaysByTheStatedWholeSamples) {
+    // The sample hold of the input model leaves a staircase at high host rates, so the
+    // delay is read from the phase of the returning sine rather than sample by sample.
+    const double gain = 130730.0 / 131072.0; // the 18-bit code at master volume 127
+    for (const auto& c : kRates) {
+        for (bool droop : {false, true}) {
+            const int n = int(c.rate / 4);
+            const auto x = sine(n, 2000.0, c.rate);
+            int delay = 0;
+            const auto y = hardwareRoad(c.rate, x, 256, droop, delay);
+            // Beside the delay, the two 5 Hz DC blockers lead by a little phase.
+            const double lead = (blockerPhase(2000, c.rate) + blockerPhase(2000, 96000)) /
+                                (2 * M_PI * 2000 / c.rate);
+            EXPECT_NEAR(lagOf(y, 2 * delay + 64, 2000, c.rate, delay) + lead, delay, 0.01)
+                << c.rate << " droop " << droop;
+            EXPECT_NEAR(amplitudeAt(y, 2 * delay + 64, 2000, c.rate), 0.5 * gain, 0.005)
+                << c.rate << " droop " << droop;
+            int delay37 = 0;
+            EXPECT_EQ(hardwareRoad(c.rate, x, 37, droop, delay37), y) << c.rate << " chunk 37";
+        }
+    }
+}
+
 TEST(RateConverter, PassAndStopBands) {
     for (const auto& c : kRates) {
         if (c.rate == 96000) continue;
@@ -195,10 +324,12 @@ TEST(RateConverter, ConstantInputSettlesToOneBothWays) {
         RateConverter rc;
         ASSERT_TRUE(rc.prepare(c.rate, 6));
         std::vector<double> ones(4096, 1.0), out(4096 * 8 + 16);
+        // The second half holds far more outputs than there are rows, so every row
+        // of both directions shows its DC gain there.
         const int n = rc.toIsland(ones.data(), 4096, out.data());
-        EXPECT_NEAR(out[n - 1], 1.0, 1e-9) << c.rate;
+        for (int i = n / 2; i < n; ++i) ASSERT_NEAR(out[i], 1.0, 1e-9) << c.rate << " " << i;
         const int m = rc.toHost(ones.data(), 4096, out.data());
-        EXPECT_NEAR(out[m - 1], 1.0, 1e-9) << c.rate;
+        for (int i = m / 2; i < m; ++i) ASSERT_NEAR(out[i], 1.0, 1e-9) << c.rate << " " << i;
     }
 }
 
