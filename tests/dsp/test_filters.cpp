@@ -230,18 +230,151 @@ TEST(Filters, KeyTrackingAt64MovesOneSemitonePerSemitone) {
     EXPECT_EQ(filters::expCoef(kMax, kAccMin), (int64{kMax / 2} * vt::kExpSemitone[0]) << 13);
 }
 
-TEST(Filters, KeyTrackingShiftsTheCutoff) {
-    // FilterD at kbt 64, an octave up the key: the response at 2 f equals that at f.
-    auto make = [](int32 key) {
-        return [key] {
+// An octave on any frequency input (the key at kbt 64, or a modulation input at
+// amount 64 with the other amounts at 0) shifts the whole response up an octave: the response at 2
+// f equals that at f without it.
+TEST(Filters, KeyTrackingAndModulationShiftTheCutoff) {
+    constexpr int32 kOctave = 12 * 0x8000;
+    enum Input { key, mod1, mod2 };
+    // shift is applied to the chosen input; the other inputs stay 0.
+    auto d = [](Input in) {
+        return [in](int32 shift) -> Mono {
             FilterD f;
-            f.setParam(FilterD::Param::frequency, 60);
-            return Mono([f, key](int32 x) mutable { return f.processSample(x, key, 0).low; });
+            f.setParam(FilterD::Param::freqMa, 64);
+            return [f, in, shift](int32 x) mutable {
+                return f.processSample(x, in == key ? shift : 0, in == mod1 ? shift : 0).low;
+            };
         };
     };
+    auto e = [](Input in) {
+        return [in](int32 shift) -> Mono {
+            FilterE f;
+            f.setParam(FilterE::Param::freqMa1, in == mod1 ? 64 : 0);
+            f.setParam(FilterE::Param::freqMa2, in == mod2 ? 64 : 0);
+            return [f, in, shift](int32 x) mutable {
+                return f.processSample(x, in == key ? shift : 0, in == mod1 ? shift : 0,
+                                       in == mod2 ? shift : 0, 0);
+            };
+        };
+    };
+    auto f = [](Input in) {
+        return [in](int32 shift) -> Mono {
+            FilterF f;
+            f.setParam(FilterF::Param::freqMa1, in == mod1 ? 64 : 0);
+            f.setParam(FilterF::Param::freqMa2, in == mod2 ? 64 : 0);
+            return [f, in, shift](int32 x) mutable {
+                return f.processSample(x, in == key ? shift : 0, in == mod1 ? shift : 0,
+                                       in == mod2 ? shift : 0);
+            };
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<Mono(int32)> make;
+    };
+    const Case cases[] = {{"D key", d(key)},   {"D mod", d(mod1)},  {"E key", e(key)},
+                          {"E mod1", e(mod1)}, {"E mod2", e(mod2)}, {"F key", f(key)},
+                          {"F mod1", f(mod1)}, {"F mod2", f(mod2)}};
     const double fc = svfHz(60);
-    EXPECT_NEAR(dB(gainAt(make(12 * 0x8000), 2 * fc)), dB(gainAt(make(0), fc)), 0.3);
-    EXPECT_NEAR(dB(gainAt(make(12 * 0x8000), 16 * fc)), dB(gainAt(make(0), 8 * fc)), 1.0);
+    for (const auto& c : cases) {
+        auto base = [&] { return c.make(0); };
+        auto up = [&] { return c.make(kOctave); };
+        EXPECT_NEAR(dB(gainAt(up, 2 * fc)), dB(gainAt(base, fc)), 0.3) << c.name;
+        EXPECT_NEAR(dB(gainAt(up, 8 * fc)), dB(gainAt(base, 4 * fc)), 1.0) << c.name;
+    }
+}
+
+// --- resonance and gain compensation ----------------------------------------
+
+// The svf's low-pass peaks at its corner by 1 / (2 damp^2) with damp = 1 - 0.99 R
+// (R the resonance as a fraction); the other resonant types rise steadily.
+TEST(Filters, ResonanceRaisesTheCornerGain) {
+    const double fc = svfHz(60);
+    auto c = [](int r) -> Mono {
+        FilterC f;
+        f.setParam(FilterC::Param::resonance, r);
+        f.setParam(FilterC::Param::gainComp, 0);
+        return [f](int32 x) mutable { return f.processSample(x).low; };
+    };
+    auto e = [](int slope) {
+        return [slope](int r) -> Mono {
+            FilterE f;
+            f.setParam(FilterE::Param::slope, slope);
+            f.setParam(FilterE::Param::gainComp, 0);
+            f.setParam(FilterE::Param::resonance, r);
+            return [f](int32 x) mutable { return f.processSample(x, 0, 0, 0, 0); };
+        };
+    };
+    auto d = [](int r) -> Mono {
+        FilterD f;
+        f.setParam(FilterD::Param::resonance, r);
+        return [f](int32 x) mutable { return f.processSample(x, 0, 0).low; };
+    };
+    auto f = [](int r) -> Mono {
+        FilterF f;
+        f.setValue(FilterF::Param::resonance, r);
+        return [f](int32 x) mutable { return f.processSample(x, 0, 0, 0); };
+    };
+    for (int r : {0, 32, 64, 90}) {
+        const double damp = 1 - 8304722.0 / 8388608 * r / 128;
+        const double want = dB(1 / (2 * damp * damp));
+        EXPECT_NEAR(dB(gainAt([&] { return c(r); }, fc)), want, 0.3) << "C " << r;
+        EXPECT_NEAR(dB(gainAt([&] { return e(0)(r); }, fc)), want, 0.3) << "E 12 " << r;
+    }
+    const std::pair<const char*, std::function<Mono(int)>> rising[] = {
+        {"D", d}, {"E 24", e(1)}, {"F", f}};
+    for (const auto& [name, make] : rising) {
+        double previous = -100;
+        for (int r : {0, 64, 100}) {
+            const double at = dB(gainAt([&] { return make(r); }, fc));
+            EXPECT_GT(at, previous + 2) << name << " " << r;
+            previous = at;
+        }
+    }
+}
+
+// Gain compensation scales the input by the damping word, so the pass band
+// falls as the resonance rises: 1 - c R with c 0.99 (0.5 for FilterE's notch);
+// FilterD always scales it by 1 - R / 2.
+TEST(Filters, GainCompensationScalesThePassBand) {
+    auto c = [](int r, int comp) -> Mono {
+        FilterC f;
+        f.setParam(FilterC::Param::resonance, r);
+        f.setParam(FilterC::Param::gainComp, comp);
+        return [f](int32 x) mutable { return f.processSample(x).low; };
+    };
+    auto d = [](int r) -> Mono {
+        FilterD f;
+        f.setParam(FilterD::Param::resonance, r);
+        return [f](int32 x) mutable { return f.processSample(x, 0, 0).low; };
+    };
+    // resMod drives "Res MA" 127: 0x100000 adds half of full resonance.
+    auto e = [](int type, int slope, int r, int comp, int32 resMod) -> Mono {
+        FilterE f;
+        f.setParam(FilterE::Param::type, type);
+        f.setParam(FilterE::Param::slope, slope);
+        f.setParam(FilterE::Param::resonance, r);
+        f.setParam(FilterE::Param::gainComp, comp);
+        f.setParam(FilterE::Param::resMa, 127);
+        return [f, resMod](int32 x) mutable { return f.processSample(x, 0, 0, 0, resMod); };
+    };
+    const double c99 = 8304722.0 / 8388608;
+    struct Case {
+        const char* name;
+        Mono f;
+        double gain;
+    };
+    const Case cases[] = {
+        {"C r32", c(32, 1), 1 - c99 / 4},
+        {"C r32 off", c(32, 0), 1},
+        {"D r64", d(64), 0.75},
+        {"E low 12 r64", e(0, 0, 64, 1, 0), 1 - c99 / 2},
+        {"E low 24 r64", e(0, 1, 64, 1, 0), 1 - c99 / 2},
+        {"E low 12 r64 off", e(0, 0, 64, 0, 0), 1},
+        {"E notch 24 r64", e(3, 1, 64, 1, 0), 0.75},
+        {"E low 12 resMod", e(0, 0, 0, 1, 0x100000), 1 - c99 / 2},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(dcGain(c.f), c.gain, 0.01) << c.name;
 }
 
 // --- control steps ---------------------------------------------------------
@@ -533,6 +666,65 @@ TEST(VocalFilter, FirstFormantIsHeardAtItsRowFrequency) {
     const double at = gainAt(make, f1);
     EXPECT_GT(at, 2 * gainAt(make, f1 * 0.7));
     EXPECT_GT(at, 2 * gainAt(make, f1 * 1.4));
+}
+
+TEST(VocalFilter, LevelSetsThePassBandGain) {
+    // Every row's first formant has a full-scale gain word, and the first formant
+    // is heard through its low-pass: at DC the filter passes half of kLevel.
+    for (int level : {60, 100, 127}) {
+        VocalFilter f;
+        f.setParam(VocalFilter::Param::level, level);
+        EXPECT_NEAR(dcGain([f](int32 x) mutable { return f.processSample(x, 0, 0); }),
+                    vt::kLevel[level] / 16777216.0, 0.002)
+            << level;
+    }
+}
+
+TEST(VocalFilter, FrequencyKnobMovesTheFormantsHalfASemitonePerStep) {
+    const int32 fk = vt::kVowelFormants[3 * 8]; // vowel 3's isolated first formant
+    for (int k : {40, 64, 88}) {
+        auto make = [k] {
+            VocalFilter f = vocal(3, 3, 3, 64);
+            f.setParam(VocalFilter::Param::frequency, k);
+            return Mono([f](int32 x) mutable { return f.processSample(x, 0, 0); });
+        };
+        const double want =
+            std::asin(std::pow(2.0, (k - 64) / 24.0) * fk / 16777216.0) * kRate / kPi;
+        // The loudest of a quarter-semitone grid around the expected peak.
+        int best = 0;
+        double bestGain = 0;
+        for (int j = -6; j <= 6; ++j) {
+            const double g = gainAt(make, want * std::pow(2.0, j / 48.0));
+            if (g > bestGain) bestGain = g, best = j;
+        }
+        EXPECT_LE(std::abs(best), 1) << k;
+    }
+}
+
+// Full modulation amounts make the modulation inputs act as the knobs do: an
+// input of 0x80000 adds what 32 knob steps above the centre give.
+TEST(VocalFilter, ModulationInputsActAsTheirKnobs) {
+    using VP = VocalFilter::Param;
+    struct Case {
+        const char* name;
+        VP knob, amount;
+        int32 navMod, freqMod;
+    };
+    const Case cases[] = {{"navigator", VP::navigator, VP::navMa, 0x80000, 0},
+                          {"frequency", VP::frequency, VP::freqMa, 0, 0x80001}};
+    for (const auto& c : cases) {
+        VocalFilter centre = vocal(1, 4, 7, 64), byKnob = centre, byMod = centre;
+        byKnob.setParam(c.knob, 96);
+        byMod.setParam(c.amount, 127);
+        const auto a = stream([&](int32 x, int) { return byKnob.processSample(x, 0, 0); }, 2048);
+        const auto b =
+            stream([&](int32 x, int) { return byMod.processSample(x, c.navMod, c.freqMod); }, 2048);
+        int32 worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+        EXPECT_LE(worst, 64) << c.name;
+        EXPECT_NE(a, stream([&](int32 x, int) { return centre.processSample(x, 0, 0); }, 2048))
+            << c.name; // the shift is audible
+    }
 }
 
 // --- word / setWord pairs of the ramps -----------------------------------------

@@ -314,6 +314,22 @@ TEST(PatchTable, EveryIntegerFieldReachesItsOwnMember) {
     EXPECT_EQ(p.dryXfadeMod.constUnipolar, 1691);
 }
 
+TEST(PatchTable, EveryGainStageFieldReachesItsOwnMember) {
+    // Several stages share a default, so only distinct written terms tell them apart.
+    const char* stages[] = {"mod.gainL",   "mod.gainR",     "vg.gain", "carrier.synthGain",
+                            "carrier.scR", "carrier.mainL", "pg.gain", "ptrk.gain",
+                            "vg.postGain", "dry.gain"};
+    Patch p;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(setPatchField(p, stages[i], "db:" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i) {
+        const GainStage& s = stageMember(p, stages[i]);
+        EXPECT_EQ(s.count, 1) << stages[i];
+        EXPECT_EQ(s.terms[0].value, i) << stages[i];
+        EXPECT_EQ(value(p, std::string(stages[i]) + "[0]"), i) << stages[i];
+    }
+}
+
 TEST(PatchTable, AnchorsOfTheValueIndex) {
     EXPECT_EQ(patchFieldNames()[0], "io.voiceInput");
     EXPECT_EQ(patchValueIndex("osc1.coarse"), 412);
