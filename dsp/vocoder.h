@@ -71,9 +71,8 @@ class VocoderSynthesis {
     int32 gainWord = 0;
 
   private:
-    std::array<int, 16> bandSource{}; // 0..16
     int level = 64;
-    // Derived from bandSource for the band loop: the envelope each band reads,
+    // From the band sources, for the band loop: the envelope each band reads,
     // and an all-ones mask for a band with a source (zero for a silenced one).
     std::array<int32, 16> sourceIndex{};
     std::array<int32, 16> sourceMask{};
