@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace zarn {
 
@@ -26,15 +25,22 @@ bool AdcModel::prepare(double rate, int maxBlockSize) {
     std::int32_t r = 0;
     if (!roundHostRate(rate, r)) return false;
 
+    const bool x2 = r < 88200;
+    const std::int32_t in = x2 ? 2 * r : r;
+    std::int32_t L2 = 1, M2 = 1;
+    if (!reducedRatio(in, 48000, L2, M2)) return false;
+
     hostRate = r;
-    doubled = r < 88200;
-    inRate = doubled ? 2 * r : r;
-    const double beta = PolyphaseResampler::kaiserBeta(110);
+    doubled = x2;
+    inRate = in;
+    islandTerm = L2;
+    hostTerm = M2;
+    constexpr double kDb = PolyphaseResampler::kStopBandDb;
+    const double beta = PolyphaseResampler::kaiserBeta(kDb);
     if (doubled) {
-        x2Pass = 0.45 * r;
-        if (r >= 44100) x2Pass = std::max(x2Pass, 20000.0);
+        x2Pass = hostPassBand(r);
         x2Stop = 0.5 * r;
-        const double nx = PolyphaseResampler::kaiserLength(110, (x2Stop - x2Pass) / (2.0 * r));
+        const double nx = PolyphaseResampler::kaiserLength(kDb, (x2Stop - x2Pass) / (2.0 * r));
         upDelay = static_cast<std::int32_t>(std::ceil((nx - 1) / 4));
         up2.prepareHalf(2, 1, 4 * upDelay, (x2Pass + x2Stop) / 2 / (2.0 * r), beta);
         pass48 = std::min(x2Pass, 21600.0);
@@ -43,22 +49,12 @@ bool AdcModel::prepare(double rate, int maxBlockSize) {
     }
     stop48 = std::min(inRate - 0.5 * r, 26400.0);
 
-    const int g = std::gcd(inRate, 48000);
-    const int L2 = 48000 / g;
-    const int M2 = inRate / g;
-    if (M2 > 2048 || L2 > 2048) {
-        *this = AdcModel{};
-        return false;
-    }
-    islandTerm = L2;
-    hostTerm = M2;
-
     // The 48 kHz stage's centre lies half an island sample short of downDelay host
     // samples; repeating each 48 kHz sample twice adds that half sample back.
     const double U = double(L2) * inRate;
     const int f = doubled ? 2 * L2 : L2;
     const int B = static_cast<int>((std::int64_t(L2) * inRate + 48000) / 96000);
-    const double nd = PolyphaseResampler::kaiserLength(110, (stop48 - pass48) / U);
+    const double nd = PolyphaseResampler::kaiserLength(kDb, (stop48 - pass48) / U);
     downDelay = static_cast<std::int32_t>(std::ceil((nd - 1 + B) / (2.0 * f)));
     downLength = 2 * f * downDelay - B;
     down48.prepareHalf(L2, M2, downLength, (pass48 + stop48) / 2 / U, beta);

@@ -7,7 +7,7 @@
 namespace zarn {
 namespace {
 
-constexpr double kStopBandDb = 110.0;
+constexpr double kStopBandDb = PolyphaseResampler::kStopBandDb;
 
 // Modified Bessel function of order 0 by its power series.
 double besselI0(double x) {
@@ -44,6 +44,18 @@ bool roundHostRate(double rate, std::int32_t& rounded) {
     if (r < 8000.0 || r > 768000.0) return false;
     rounded = static_cast<std::int32_t>(r);
     return true;
+}
+
+double hostPassBand(std::int32_t rate) {
+    const double pass = 0.45 * rate;
+    return rate >= 44100 ? std::max(pass, 20000.0) : pass;
+}
+
+bool reducedRatio(std::int32_t from, std::int32_t to, std::int32_t& up, std::int32_t& down) {
+    const std::int32_t g = std::gcd(from, to);
+    up = to / g;
+    down = from / g;
+    return up <= 2048 && down <= 2048;
 }
 
 double PolyphaseResampler::kaiserBeta(double a) {
@@ -122,25 +134,12 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
     return written;
 }
 
-void RateConverter::clear() {
-    hostRate = 0;
-    identity = false;
-    islandTerm = hostTerm = 1;
-    passBand = stopIn = stopOut = 0;
-    inDelay = outDelay = 0;
-    up = PolyphaseResampler{};
-    down = PolyphaseResampler{};
-    fifoCount = 0;
-}
-
 bool RateConverter::prepare(double rate, int extra) {
-    clear();
+    *this = RateConverter{}; // a refused rate leaves the converter unprepared
     std::int32_t r = 0;
     if (!roundHostRate(rate, r)) return false;
-    const int g = std::gcd(r, kIslandRate);
-    const int L = kIslandRate / g;
-    const int M = r / g;
-    if (M > 2048 || L > 2048) return false;
+    std::int32_t L = 1, M = 1;
+    if (!reducedRatio(r, kIslandRate, L, M)) return false;
 
     hostRate = r;
     islandTerm = L;
@@ -149,7 +148,6 @@ bool RateConverter::prepare(double rate, int extra) {
     extra = std::max(extra, 0);
     if (identity) {
         outDelay = extra;
-        reset();
         return true;
     }
 
@@ -159,8 +157,7 @@ bool RateConverter::prepare(double rate, int extra) {
         stopIn = 48000;
         stopOut = 52800;
     } else {
-        passBand = 0.45 * r;
-        if (r >= 44100 && passBand <= 20000) passBand = 20000;
+        passBand = hostPassBand(r);
         stopIn = 0.5 * r;
         stopOut = r - passBand;
     }
@@ -174,7 +171,6 @@ bool RateConverter::prepare(double rate, int extra) {
 
     up.prepareHalf(L, M, 2 * L * inDelay, (passBand + stopIn) / 2 / U, beta);
     down.prepareHalf(M, L, 2 * (L * outDelay - extra * M), (passBand + stopOut) / 2 / U, beta);
-    reset();
     return true;
 }
 
@@ -210,12 +206,7 @@ int RateConverter::toHostBlock(const double* in, int count, double* out, int wan
     // One island input makes at most ceil(M / L) = ceil(hostRate / 96000) <= 8 host samples.
     double made[8];
     for (int i = 0; i < count; ++i) {
-        int n = 0;
-        if (identity) {
-            made[n++] = in[i];
-        } else {
-            n = down.process(in + i, 1, made);
-        }
+        const int n = toHost(in + i, 1, made);
         for (int k = 0; k < n; ++k) {
             if (j < want)
                 out[j++] = made[k];

@@ -11,6 +11,9 @@ namespace zarn {
 
 class PolyphaseResampler {
   public:
+    // Stop-band attenuation of every prototype of the rate converters.
+    static constexpr double kStopBandDb = 110.0;
+
     static double kaiserBeta(double attenuationDb);
     // Prototype length for a transition width given as a fraction of the filter's rate.
     static double kaiserLength(double attenuationDb, double transition);
@@ -62,8 +65,6 @@ class RateConverter {
     std::int32_t outDelay = 0;
 
   private:
-    void clear();
-
     PolyphaseResampler up;
     PolyphaseResampler down;
     double fifo[kFifoSize] = {};
@@ -73,5 +74,13 @@ class RateConverter {
 // Rounds a host rate to whole hertz (halves away from zero) and checks the
 // supported range; refuses NaN, infinities and absurd values before converting.
 bool roundHostRate(double rate, std::int32_t& rounded);
+
+// Pass-band edge for a host rate below the island's: 0.45 of it, raised to 20 kHz
+// from 44100 Hz on so that the audio band stays whole.
+double hostPassBand(std::int32_t rate);
+
+// The ratio to / from in lowest terms as up / down; false when either term
+// exceeds 2048 (the prototype would grow too long).
+bool reducedRatio(std::int32_t from, std::int32_t to, std::int32_t& up, std::int32_t& down);
 
 } // namespace zarn

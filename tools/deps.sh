@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages that building and testing need, when any is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config python3 clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake pkg-config python3 clang-format
+  libgtest-dev libbenchmark-dev
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libasound2-dev

@@ -140,7 +140,7 @@ std::optional<std::vector<int>> parseVersion(const std::string& text) {
         return true;
     };
     for (const char c : text) {
-        if (c >= '0' && c <= '9') {
+        if (isDigit(c)) {
             if (++digits > 6) return std::nullopt; // also keeps value far from overflow
             value = value * 10 + (c - '0');
         } else if (c != '.' || !takeComponent())

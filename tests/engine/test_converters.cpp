@@ -1,7 +1,5 @@
 #include "engine/converters.h"
 
-#include "dsp/tables.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -157,19 +157,28 @@ TEST(PolyphaseResampler, KaiserFormulas) {
                      (110 - 7.95) / (14.357078426905355 * 0.01) + 1);
 }
 
-// Amplitude of one frequency in a stretch of signal, Hann-windowed so that a strong
-// tone elsewhere does not leak into the reading.
-double amplitudeAt(const std::vector<double>& x, int from, double freq, double rate) {
+// Hann-windowed sine and cosine sums of one frequency over x[from..], so that a
+// strong tone elsewhere does not leak into the reading; `window` is the window's sum.
+struct Projection {
+    double s = 0, c = 0, window = 0;
+};
+Projection project(const std::vector<double>& x, int from, double freq, double rate) {
     const int n = int(x.size()) - from;
-    double s = 0, c = 0, wsum = 0;
+    Projection p;
     for (int i = 0; i < n; ++i) {
         const double win = 0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / n);
         const double w = 2 * M_PI * freq * (i + from) / rate;
-        s += win * x[i + from] * std::sin(w);
-        c += win * x[i + from] * std::cos(w);
-        wsum += win;
+        p.s += win * x[i + from] * std::sin(w);
+        p.c += win * x[i + from] * std::cos(w);
+        p.window += win;
     }
-    return 2 * std::hypot(s, c) / wsum;
+    return p;
+}
+
+// Amplitude of one frequency in a stretch of signal.
+double amplitudeAt(const std::vector<double>& x, int from, double freq, double rate) {
+    const Projection p = project(x, from, freq, rate);
+    return 2 * std::hypot(p.s, p.c) / p.window;
 }
 
 std::vector<double> sine(int n, double freq, double rate, double amplitude = 0.5) {
@@ -235,16 +244,9 @@ std::vector<double> hardwareRoad(double rate, const std::vector<double>& x, int 
 // How far a sine of the given frequency in x[from..] lags behind sin(2 pi f i / rate),
 // in samples, taken as the nearest to `expected` of the lags its phase allows.
 double lagOf(const std::vector<double>& x, int from, double freq, double rate, double expected) {
-    const int n = int(x.size()) - from;
-    double s = 0, c = 0;
-    for (int i = 0; i < n; ++i) {
-        const double win = 0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / n);
-        const double w = 2 * M_PI * freq * (i + from) / rate;
-        s += win * x[i + from] * std::sin(w);
-        c += win * x[i + from] * std::cos(w);
-    }
+    const Projection p = project(x, from, freq, rate);
     const double omega = 2 * M_PI * freq / rate;
-    const double off = std::remainder(std::atan2(-c, s) - omega * expected, 2 * M_PI);
+    const double off = std::remainder(std::atan2(-p.c, p.s) - omega * expected, 2 * M_PI);
     return expected + off / omega;
 }
 
