@@ -337,17 +337,6 @@ MorphSpan morphSpan(int value, int range, int limit) {
     return {std::min<int64>(-int64{range}, value), -1};
 }
 
-// Breakpoint functions of the linear word laws.
-int64 lin16Word(int64 x) {
-    if (x < 0) return 0;
-    return x < 127 ? x * 65536 : dsp24::kMax;
-}
-
-int64 linpwWord(int64 x) {
-    if (x < 0) return -0x100000;
-    return x < 127 ? x * 16384 - 0x100000 : 0x100000;
-}
-
 } // namespace
 
 int morphStep(int value, int range, int amount, int limit) {
@@ -364,10 +353,10 @@ int morphWord(Preset::MorphLaw law, int value, int range, int amount) {
         return morph_tables::kLevelCurve32[static_cast<std::size_t>(
             std::clamp<int64>(index, 0, 4064))];
     }
-    const auto curve = law == Preset::MorphLaw::linpw ? linpwWord : lin16Word;
+    const auto curve = law == Preset::MorphLaw::linpw ? knob::centred : knob::linear;
     const int64 w = amount >= 127 ? 128 : clampKnob(amount);
-    const int64 from = curve(value);
-    const int64 to = curve(int64{value} + range);
+    const int64 from = curve(static_cast<int>(clampKnob(value)));
+    const int64 to = curve(static_cast<int>(clampKnob(int64{value} + range)));
     return toInt(from + (((to - from) * w) >> 7));
 }
 
