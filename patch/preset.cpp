@@ -179,7 +179,8 @@ bool parseKnob(const Value& object, Preset::Knob& knob, bool isMorph, const Patc
         return false;
     }
     const Value* targets = object.get("targets");
-    if (!targets || targets->kind != Value::Kind::array || targets->items.size() > 8) {
+    if (!targets || targets->kind != Value::Kind::array ||
+        targets->items.size() > knob.targets.size()) {
         err = "bad targets of " + knob.label;
         return false;
     }
@@ -296,11 +297,11 @@ bool parsePreset(std::string_view text, Preset& preset, std::string& err) {
     if (!parseTrims(root, preset, err)) return false;
 
     const Value* knobs = root.get("knobs");
-    if (!knobs || knobs->kind != Value::Kind::array || knobs->items.size() != 7) {
+    if (!knobs || knobs->kind != Value::Kind::array || knobs->items.size() != preset.knobs.size()) {
         err = "a preset needs seven knobs";
         return false;
     }
-    for (std::size_t k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < preset.knobs.size(); ++k) {
         if (!parseKnob(knobs->items[k], preset.knobs[k], false, patch, err)) return false;
     }
 
@@ -407,7 +408,7 @@ bool morphFromMidi(const Preset& preset, const unsigned char* message, int lengt
 
 Controls presetControls(const Preset& preset) {
     Controls c;
-    for (std::size_t k = 0; k < 7; ++k) c.knobs[k] = preset.knobs[k].value;
+    for (std::size_t k = 0; k < preset.knobs.size(); ++k) c.knobs[k] = preset.knobs[k].value;
     c.morph = preset.morph.value;
     c.voices = preset.defaultVoices;
     c.sidechainCarrier = preset.sidechainCarrier;
@@ -417,11 +418,11 @@ Controls presetControls(const Preset& preset) {
 namespace {
 
 int targetCount(const Preset::Knob& knob) {
-    return std::clamp<int>(knob.targetCount, 0, 8);
+    return std::clamp<int>(knob.targetCount, 0, static_cast<int>(knob.targets.size()));
 }
 
 void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot, Patch& patch,
-                      int& usedSlots) {
+                      std::size_t& usedSlots) {
     using Law = Preset::MorphLaw;
     int32* field = patchValue(patch, t.field);
     if (!field) return;
@@ -460,9 +461,8 @@ void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot
     case Law::lin16:
     case Law::linpw:
     case Law::tab32:
-        if (usedSlots >= 8) return;
-        patch.morphWords[static_cast<std::size_t>(usedSlots++)] = {
-            t.field, morphWord(t.law, *field, t.range, amount)};
+        if (usedSlots >= patch.morphWords.size()) return;
+        patch.morphWords[usedSlots++] = {t.field, morphWord(t.law, *field, t.range, amount)};
         return;
     }
 }
@@ -472,7 +472,7 @@ void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot
 Patch makePatch(const Preset& preset, const Controls& controls) {
     Patch patch = preset.patch;
 
-    for (std::size_t k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < preset.knobs.size(); ++k) {
         const Preset::Knob& knob = preset.knobs[k];
         for (int i = 0; i < targetCount(knob); ++i) {
             const Preset::Target& t = knob.targets[static_cast<std::size_t>(i)];
@@ -482,7 +482,7 @@ Patch makePatch(const Preset& preset, const Controls& controls) {
     }
 
     const Patch snapshot = patch;
-    int usedSlots = 0;
+    std::size_t usedSlots = 0;
     for (int i = 0; i < targetCount(preset.morph); ++i) {
         applyMorphTarget(preset.morph.targets[static_cast<std::size_t>(i)], controls.morph,
                          snapshot, patch, usedSlots);
