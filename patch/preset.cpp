@@ -4,6 +4,7 @@
 #include "patch/json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -210,7 +211,8 @@ bool parseMorphMidi(const std::string& word, Preset& preset, std::string& err) {
         err = "bad morph midi " + word;
         return false;
     }
-    const int cc = std::stoi(word.substr(2));
+    int cc = 0;
+    std::from_chars(word.data() + 2, word.data() + word.size(), cc);
     if (cc >= 120) {
         err = "bad morph cc";
         return false;
