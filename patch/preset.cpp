@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace zarn {
 namespace {
@@ -445,13 +446,18 @@ void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot
         const int32* snapPartner = patchValue(snapshot, t.partner);
         int32* partner = patchValue(patch, t.partner);
         if (!snapField || !snapPartner || !partner) return;
-        const bool fieldIsCoarse = t.coarse;
-        const int index = morphDetuneIndex(fieldIsCoarse ? *snapField : *snapPartner,
-                                           fieldIsCoarse ? *snapPartner : *snapField,
-                                           fieldIsCoarse ? t.range : t.partnerRange,
-                                           fieldIsCoarse ? t.partnerRange : t.range, amount);
-        *(fieldIsCoarse ? field : partner) = index >> 7;
-        *(fieldIsCoarse ? partner : field) = index & 127;
+        struct Member {
+            int32* out;
+            int32 value;
+            int32 range;
+        };
+        Member coarse{field, *snapField, t.range};
+        Member fine{partner, *snapPartner, t.partnerRange};
+        if (!t.coarse) std::swap(coarse, fine);
+        const int index =
+            morphDetuneIndex(coarse.value, fine.value, coarse.range, fine.range, amount);
+        *coarse.out = index >> 7;
+        *fine.out = index & 127;
         return;
     }
     case Law::step:
