@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -341,6 +340,15 @@ MorphSpan morphSpan(int value, int range, int limit) {
     return {std::min<int64>(-int64{range}, value), -1};
 }
 
+int64 morphIndex(int coarse, int fine, int coarseRange, int fineRange, int amount) {
+    const int64 i = int64{coarse} * 128 + fine;
+    if (amount < 0) return i;
+    const int64 t =
+        clampKnob(int64{coarse} + coarseRange) * 128 + clampKnob(int64{fine} + fineRange);
+    if (amount >= 127) return t;
+    return i + (((t - i) * amount) >> 7);
+}
+
 } // namespace
 
 int morphStep(int value, int range, int amount, int limit) {
@@ -363,19 +371,6 @@ int morphWord(Preset::MorphLaw law, int value, int range, int amount) {
     const int64 to = curve(static_cast<int>(clampKnob(int64{value} + range)));
     return toInt(from + (((to - from) * w) >> 7));
 }
-
-namespace {
-
-int64 morphIndex(int coarse, int fine, int coarseRange, int fineRange, int amount) {
-    const int64 i = int64{coarse} * 128 + fine;
-    if (amount < 0) return i;
-    const int64 t =
-        clampKnob(int64{coarse} + coarseRange) * 128 + clampKnob(int64{fine} + fineRange);
-    if (amount >= 127) return t;
-    return i + (((t - i) * amount) >> 7);
-}
-
-} // namespace
 
 void morphPitch(int coarse, int fine, int coarseRange, int fineRange, int amount, int& outCoarse,
                 int& outFine) {
