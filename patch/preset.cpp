@@ -57,17 +57,8 @@ bool getString(const Value& object, std::string_view key, std::string& out, std:
     return true;
 }
 
-bool parseLaw(std::string_view word, Preset::MorphLaw& law) {
-    constexpr std::string_view words[] = {"step",  "tab1",  "lin16", "linpw",
+constexpr std::string_view kLawWords[] = {"step",  "tab1",  "lin16", "linpw",
                                           "tab32", "pitch", "detune"};
-    for (std::size_t i = 0; i < std::size(words); ++i) {
-        if (words[i] == word) {
-            law = static_cast<Preset::MorphLaw>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 // The value index of a name whose integer exists in this patch, or -1.
 int32 resolve(const Patch& patch, std::string_view name) {
@@ -121,7 +112,7 @@ bool parseTarget(const Value& object, const Preset::Knob& knob, bool isMorph, co
         std::string law;
         if (!getInt(object, "range", target.range, err) || !getString(object, "law", law, err))
             return false;
-        if (!parseLaw(law, target.law)) {
+        if (!patch_detail::findWord(kLawWords, law, target.law)) {
             err = "unknown morph law " + law;
             return false;
         }
