@@ -132,7 +132,6 @@ struct Parser {
     }
 
     bool dispatch(Value& v) {
-        if (atEnd()) return fail("unexpected end");
         skipWhitespace();
         if (atEnd()) return fail("unexpected end");
         switch (data[pos]) {
@@ -173,7 +172,7 @@ struct Parser {
         }
         const std::string_view token(data + start, pos - start);
         double number = 0.0;
-        if (token.empty() || token == "-" || !toDouble(token, number)) return fail("bad number");
+        if (!toDouble(token, number)) return fail("bad number");
         v.kind = Value::Kind::number;
         v.number = number;
         if (integral && number >= -kIntegerLimit && number <= kIntegerLimit) {
@@ -302,8 +301,8 @@ struct Parser {
     bool string(std::string& s) {
         if (atEnd() || data[pos] != '"') return fail("expected a string");
         ++pos;
-        if (atEnd()) return fail("unterminated string");
         for (;;) {
+            if (atEnd()) return fail("unterminated string");
             const char c = data[pos++];
             if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) return fail("control character in a string");
@@ -312,7 +311,6 @@ struct Parser {
             } else {
                 s += c;
             }
-            if (atEnd()) return fail("unterminated string");
         }
     }
 };

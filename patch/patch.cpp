@@ -609,16 +609,6 @@ int findField(std::string_view name) {
 constexpr std::string_view kKindWords[] = {"mixer",  "amp",      "levmult",    "xfade1",
                                            "xfade2", "outlevel", "polyareain", "db"};
 
-bool parseKind(std::string_view word, GainStage::Kind& kind) {
-    for (std::size_t k = 0; k < std::size(kKindWords); ++k) {
-        if (kKindWords[k] == word) {
-            kind = static_cast<GainStage::Kind>(k);
-            return true;
-        }
-    }
-    return false;
-}
-
 // "off", "unity" / "", or one to four "kind:value" items separated by commas (one
 // trailing comma allowed). The stage is reset first, so a failure may leave the
 // terms before the bad item.
@@ -638,7 +628,7 @@ bool setStage(GainStage& stage, std::string_view value) {
         if (colon == std::string_view::npos) return false;
         if (stage.count >= 4) return false;
         GainStage::Term term;
-        if (!parseKind(item.substr(0, colon), term.kind)) return false;
+        if (!patch_detail::findWord(kKindWords, item.substr(0, colon), term.kind)) return false;
         if (!parseInt(item.substr(colon + 1), term.value)) return false;
         stage.terms[static_cast<std::size_t>(stage.count++)] = term;
     }

@@ -26,6 +26,19 @@ template <std::size_t N> constexpr std::array<int32, N> filled(int32 value) {
     for (auto& v : a) v = value;
     return a;
 }
+
+// Sets `out` to the enumerator numbered by word's position in `words`; false when
+// the word is not there.
+template <typename E, std::size_t N>
+constexpr bool findWord(const std::string_view (&words)[N], std::string_view word, E& out) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (words[i] == word) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace patch_detail
 
 // One modulation input of a module: a source, its depth and a constant source.

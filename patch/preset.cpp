@@ -4,9 +4,10 @@
 #include "patch/json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace zarn {
 namespace {
@@ -56,17 +57,8 @@ bool getString(const Value& object, std::string_view key, std::string& out, std:
     return true;
 }
 
-bool parseLaw(std::string_view word, Preset::MorphLaw& law) {
-    constexpr std::string_view words[] = {"step",  "tab1",  "lin16", "linpw",
+constexpr std::string_view kLawWords[] = {"step",  "tab1",  "lin16", "linpw",
                                           "tab32", "pitch", "detune"};
-    for (std::size_t i = 0; i < std::size(words); ++i) {
-        if (words[i] == word) {
-            law = static_cast<Preset::MorphLaw>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 // The value index of a name whose integer exists in this patch, or -1.
 int32 resolve(const Patch& patch, std::string_view name) {
@@ -120,7 +112,7 @@ bool parseTarget(const Value& object, const Preset::Knob& knob, bool isMorph, co
         std::string law;
         if (!getInt(object, "range", target.range, err) || !getString(object, "law", law, err))
             return false;
-        if (!parseLaw(law, target.law)) {
+        if (!patch_detail::findWord(kLawWords, law, target.law)) {
             err = "unknown morph law " + law;
             return false;
         }
@@ -179,7 +171,8 @@ bool parseKnob(const Value& object, Preset::Knob& knob, bool isMorph, const Patc
         return false;
     }
     const Value* targets = object.get("targets");
-    if (!targets || targets->kind != Value::Kind::array || targets->items.size() > 8) {
+    if (!targets || targets->kind != Value::Kind::array ||
+        targets->items.size() > knob.targets.size()) {
         err = "bad targets of " + knob.label;
         return false;
     }
@@ -209,7 +202,8 @@ bool parseMorphMidi(const std::string& word, Preset& preset, std::string& err) {
         err = "bad morph midi " + word;
         return false;
     }
-    const int cc = std::stoi(word.substr(2));
+    int cc = 0;
+    std::from_chars(word.data() + 2, word.data() + word.size(), cc);
     if (cc >= 120) {
         err = "bad morph cc";
         return false;
@@ -296,11 +290,11 @@ bool parsePreset(std::string_view text, Preset& preset, std::string& err) {
     if (!parseTrims(root, preset, err)) return false;
 
     const Value* knobs = root.get("knobs");
-    if (!knobs || knobs->kind != Value::Kind::array || knobs->items.size() != 7) {
+    if (!knobs || knobs->kind != Value::Kind::array || knobs->items.size() != preset.knobs.size()) {
         err = "a preset needs seven knobs";
         return false;
     }
-    for (std::size_t k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < preset.knobs.size(); ++k) {
         if (!parseKnob(knobs->items[k], preset.knobs[k], false, patch, err)) return false;
     }
 
@@ -337,15 +331,13 @@ MorphSpan morphSpan(int value, int range, int limit) {
     return {std::min<int64>(-int64{range}, value), -1};
 }
 
-// Breakpoint functions of the linear word laws.
-int64 lin16Word(int64 x) {
-    if (x < 0) return 0;
-    return x < 127 ? x * 65536 : dsp24::kMax;
-}
-
-int64 linpwWord(int64 x) {
-    if (x < 0) return -0x100000;
-    return x < 127 ? x * 16384 - 0x100000 : 0x100000;
+int64 morphIndex(int coarse, int fine, int coarseRange, int fineRange, int amount) {
+    const int64 i = int64{coarse} * 128 + fine;
+    if (amount < 0) return i;
+    const int64 t =
+        clampKnob(int64{coarse} + coarseRange) * 128 + clampKnob(int64{fine} + fineRange);
+    if (amount >= 127) return t;
+    return i + (((t - i) * amount) >> 7);
 }
 
 } // namespace
@@ -364,25 +356,12 @@ int morphWord(Preset::MorphLaw law, int value, int range, int amount) {
         return morph_tables::kLevelCurve32[static_cast<std::size_t>(
             std::clamp<int64>(index, 0, 4064))];
     }
-    const auto curve = law == Preset::MorphLaw::linpw ? linpwWord : lin16Word;
+    const auto curve = law == Preset::MorphLaw::linpw ? knob::centred : knob::linear;
     const int64 w = amount >= 127 ? 128 : clampKnob(amount);
-    const int64 from = curve(value);
-    const int64 to = curve(int64{value} + range);
+    const int64 from = curve(static_cast<int>(clampKnob(value)));
+    const int64 to = curve(static_cast<int>(clampKnob(int64{value} + range)));
     return toInt(from + (((to - from) * w) >> 7));
 }
-
-namespace {
-
-int64 morphIndex(int coarse, int fine, int coarseRange, int fineRange, int amount) {
-    const int64 i = int64{coarse} * 128 + fine;
-    if (amount < 0) return i;
-    const int64 t =
-        clampKnob(int64{coarse} + coarseRange) * 128 + clampKnob(int64{fine} + fineRange);
-    if (amount >= 127) return t;
-    return i + (((t - i) * amount) >> 7);
-}
-
-} // namespace
 
 void morphPitch(int coarse, int fine, int coarseRange, int fineRange, int amount, int& outCoarse,
                 int& outFine) {
@@ -418,7 +397,7 @@ bool morphFromMidi(const Preset& preset, const unsigned char* message, int lengt
 
 Controls presetControls(const Preset& preset) {
     Controls c;
-    for (std::size_t k = 0; k < 7; ++k) c.knobs[k] = preset.knobs[k].value;
+    for (std::size_t k = 0; k < preset.knobs.size(); ++k) c.knobs[k] = preset.knobs[k].value;
     c.morph = preset.morph.value;
     c.voices = preset.defaultVoices;
     c.sidechainCarrier = preset.sidechainCarrier;
@@ -428,11 +407,11 @@ Controls presetControls(const Preset& preset) {
 namespace {
 
 int targetCount(const Preset::Knob& knob) {
-    return std::clamp<int>(knob.targetCount, 0, 8);
+    return std::clamp<int>(knob.targetCount, 0, static_cast<int>(knob.targets.size()));
 }
 
 void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot, Patch& patch,
-                      int& usedSlots) {
+                      std::size_t& usedSlots) {
     using Law = Preset::MorphLaw;
     int32* field = patchValue(patch, t.field);
     if (!field) return;
@@ -453,13 +432,18 @@ void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot
         const int32* snapPartner = patchValue(snapshot, t.partner);
         int32* partner = patchValue(patch, t.partner);
         if (!snapField || !snapPartner || !partner) return;
-        const bool fieldIsCoarse = t.coarse;
-        const int index = morphDetuneIndex(fieldIsCoarse ? *snapField : *snapPartner,
-                                           fieldIsCoarse ? *snapPartner : *snapField,
-                                           fieldIsCoarse ? t.range : t.partnerRange,
-                                           fieldIsCoarse ? t.partnerRange : t.range, amount);
-        *(fieldIsCoarse ? field : partner) = index >> 7;
-        *(fieldIsCoarse ? partner : field) = index & 127;
+        struct Member {
+            int32* out;
+            int32 value;
+            int32 range;
+        };
+        Member coarse{field, *snapField, t.range};
+        Member fine{partner, *snapPartner, t.partnerRange};
+        if (!t.coarse) std::swap(coarse, fine);
+        const int index =
+            morphDetuneIndex(coarse.value, fine.value, coarse.range, fine.range, amount);
+        *coarse.out = index >> 7;
+        *fine.out = index & 127;
         return;
     }
     case Law::step:
@@ -471,9 +455,8 @@ void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot
     case Law::lin16:
     case Law::linpw:
     case Law::tab32:
-        if (usedSlots >= 8) return;
-        patch.morphWords[static_cast<std::size_t>(usedSlots++)] = {
-            t.field, morphWord(t.law, *field, t.range, amount)};
+        if (usedSlots >= patch.morphWords.size()) return;
+        patch.morphWords[usedSlots++] = {t.field, morphWord(t.law, *field, t.range, amount)};
         return;
     }
 }
@@ -483,7 +466,7 @@ void applyMorphTarget(const Preset::Target& t, int amount, const Patch& snapshot
 Patch makePatch(const Preset& preset, const Controls& controls) {
     Patch patch = preset.patch;
 
-    for (std::size_t k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < preset.knobs.size(); ++k) {
         const Preset::Knob& knob = preset.knobs[k];
         for (int i = 0; i < targetCount(knob); ++i) {
             const Preset::Target& t = knob.targets[static_cast<std::size_t>(i)];
@@ -493,7 +476,7 @@ Patch makePatch(const Preset& preset, const Controls& controls) {
     }
 
     const Patch snapshot = patch;
-    int usedSlots = 0;
+    std::size_t usedSlots = 0;
     for (int i = 0; i < targetCount(preset.morph); ++i) {
         applyMorphTarget(preset.morph.targets[static_cast<std::size_t>(i)], controls.morph,
                          snapshot, patch, usedSlots);
