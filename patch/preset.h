@@ -63,6 +63,9 @@ struct Controls {
 
     bool operator==(const Controls&) const = default;
 };
+static_assert(std::tuple_size_v<decltype(Controls::knobs)> ==
+                  std::tuple_size_v<decltype(Preset::knobs)>,
+              "one control per preset knob");
 
 // Reads one document. On failure `err` holds one message and `preset` must not be
 // used; on success `err` is untouched.
