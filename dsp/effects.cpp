@@ -34,14 +34,6 @@ Crossfade crossfade(int32 position, int32 modWord, int mod) {
     return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
 }
 
-// e / 2^23 rounded to the nearest integer, ties to even, saturated.
-int32 roundHalfEven23(int64 e) {
-    int64 q = e >> 23;
-    const int64 rest = e & 0x7FFFFF;
-    if (rest > 0x400000 || (rest == 0x400000 && (q & 1) != 0)) ++q;
-    return clampWord(q);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -494,9 +486,9 @@ void XFade::setWord(Param p, int w) {
 
 int XFade::processSample(int a, int b, int mod) const {
     const Crossfade w = crossfade(xfWord, modWord, mod);
-    if (w.side > 0) return roundHalfEven23(int64{b} * kMax);
-    if (w.side < 0) return roundHalfEven23(int64{a} * kMax);
-    return roundHalfEven23(int64{b} * w.second + int64{a} * w.first);
+    if (w.side > 0) return rnd(mul(b, kMax));
+    if (w.side < 0) return rnd(mul(a, kMax));
+    return rnd(mul(b, w.second) + mul(a, w.first));
 }
 
 Pan::Pan() {
