@@ -296,7 +296,7 @@ int Overdrive::processSample(int x, int mod) {
     if (magnitude(x) > magnitude(clipLevel)) return x > 0 ? store(mul(top, kMax)) : -top;
 
     const int32 y = store(mul(x, driveNow));
-    const int64 square = y == kMin ? kMax : (2 * int64{y} * y) >> 24;
+    const int64 square = store(mul(y, y));
     const int64 cube = y * square;
     const int32 shaped = storeShl(int64{x} * cubicGain - cube, 12);
     return store(mul(shaped, top));

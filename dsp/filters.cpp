@@ -232,7 +232,7 @@ SvfOutputs FilterD::processSample(int32 x, int32 key, int32 mod) {
     const int32 t = store(-mul(damp, s2));
 
     // Cubic term t^3; the product is formed wrapping, as the 56-bit machine does.
-    const int64 t2 = t == kMin ? kMax : mul(t, t) >> 24;
+    const int64 t2 = store(mul(t, t));
     const auto k = static_cast<int64>(static_cast<std::uint64_t>(t2 * t) << 18);
     const int64 k8 = k >> 8;
     const int32 cube = k8 > kAccMax ? kMax : (k8 < kAccMin ? kMin : static_cast<int32>(k >> 32));
@@ -467,7 +467,7 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
         shaped = -0x215556;
     else {
         const int64 u = in >> 24;
-        const int64 u2 = u == kMin ? kMax : mul(u, u) >> 24;
+        const int64 u2 = store(mul(u, u));
         const int64 u3 = mul(u2, u) >> 24;
         shaped = rnd(6553600 * u - 2184532 * u3);
     }
