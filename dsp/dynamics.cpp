@@ -17,10 +17,6 @@ using vo_tables::kLevel;
 
 constexpr int64 kLoad = int64{1} << 24; // scale of a word loaded into the accumulator
 
-int64 magnitude(int x) {
-    return x < 0 ? -int64{x} : int64{x};
-}
-
 // The louder channel drives the detector unless the sidechain is switched in.
 int detectorInput(int left, int right, int sidechain, bool scActive) {
     if (scActive) return sidechain;

@@ -13,10 +13,6 @@ using vo_tables::kLevel;
 using vo_tables::kPhaserCenter;
 using vo_tables::kPhaserRate;
 
-int64 magnitude(int64 x) {
-    return x < 0 ? -x : x;
-}
-
 // Weights of a crossfade position word and its modulation, shared by the ring
 // modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
 struct Crossfade {
@@ -293,7 +289,7 @@ int Overdrive::processSample(int x, int mod) {
     if (controlDue(count)) controlTick(mod);
 
     const int32 top = std::max(clipLevel, 0x200000);
-    if (magnitude(x) > magnitude(clipLevel)) return x > 0 ? store(mul(top, kMax)) : -top;
+    if (magnitude(x) > clipLevel) return x > 0 ? store(mul(top, kMax)) : -top;
 
     const int32 y = store(mul(x, driveNow));
     const int64 square = store(mul(y, y));

@@ -139,7 +139,7 @@ class Overdrive {
     int32 driveWord = 0;
     int32 modWord = 0;
 
-    int32 clipLevel = dsp24::kMax;
+    int32 clipLevel = dsp24::kMax; // always positive
     int32 driveNow = 0;
     int32 cubicGain = 4096;
     int count = 0;
