@@ -194,15 +194,15 @@ void Phaser::controlTick(int cfMod, int spreadMod) {
 
     coefA = std::max<int32>(
         kPhaserCenter[0], store(int64{factor} * words[static_cast<int>(Param::centerFreq)] * 256));
-    coefB = std::max<int32>(0x30000,
-                            store(4 * (load(words[static_cast<int>(Param::spread)]) +
-                                       mul(words[static_cast<int>(Param::spreadMod)], spreadMod))));
+    const int32 spread = std::max<int32>(
+        0x30000, store(4 * (load(words[static_cast<int>(Param::spread)]) +
+                            mul(words[static_cast<int>(Param::spreadMod)], spreadMod))));
+    damp = store(load(spread) - int64{spread} * coefA);
 }
 
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
     if (controlDue(count)) controlTick(cfMod, spreadMod);
 
-    const int32 damp = store(load(coefB) - int64{coefB} * coefA);
     const int64 h = mul(x, words[static_cast<int>(Param::inputLevel)]);
     const int32 in = store(h);
 
@@ -228,7 +228,7 @@ int Phaser::processSample(int x, int cfMod, int spreadMod) {
 void Phaser::reset() {
     lfoPhase = 0;
     coefA = 0;
-    coefB = 0;
+    damp = 0;
     for (int j = 0; j < kStages; ++j) st1[j] = st2[j] = 0;
     lastOut = 0;
     count = 0;

@@ -110,7 +110,7 @@ class Phaser {
 
     int32 lfoPhase = 0;
     int32 coefA = 0; // stage frequency
-    int32 coefB = 0; // stage spread (damping before the frequency correction)
+    int32 damp = 0;  // stage damping: the spread less its frequency correction
     int32 st1[kStages] = {};
     int32 st2[kStages] = {};
     int32 lastOut = 0;
