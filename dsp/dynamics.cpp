@@ -95,10 +95,10 @@ void Compressor::setParam(Param p, int value) {
     if (i < 0) return;
     switch (p) {
     case Param::attack:
-        attackWord = -kDynAttack[knobs[i]];
+        attackWord = word(p);
         break;
     case Param::release:
-        releaseWord = -kDynRelease[knobs[i]];
+        releaseWord = word(p);
         break;
     case Param::threshold:
     case Param::ratio:
@@ -192,10 +192,10 @@ void Expander::setParam(Param p, int value) {
     const int32 level = std::min<int32>(static_cast<int32>((int64{k} << 23) / 96), kMax);
     switch (p) {
     case Param::attack:
-        attackWord = -kDynAttack[k];
+        attackWord = word(p);
         break;
     case Param::release:
-        releaseWord = -kDynRelease[k];
+        releaseWord = word(p);
         break;
     case Param::threshold:
         thrWord = level;

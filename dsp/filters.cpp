@@ -166,10 +166,10 @@ FilterD::FilterD() {
 }
 
 void FilterD::update() {
-    freqWord = vt::kSvfFreq[knobs[0]];
-    kbtWord = knob::linear(knobs[1]);
-    resWord = resonanceWordD(knobs[2]);
-    fmaWord = knob::linear(knobs[3]);
+    freqWord = word(Param::frequency);
+    kbtWord = word(Param::kbt);
+    resWord = word(Param::resonance);
+    fmaWord = word(Param::freqMa);
     inGain = kMax - (resWord >> 1);
 }
 
@@ -253,12 +253,12 @@ FilterE::FilterE() {
 }
 
 void FilterE::update() {
-    freqWord = vt::kSvfFreq[knob(Param::frequency)];
-    kbtWord = knob::linear(knob(Param::kbt));
-    fma1Word = knob::linear(knob(Param::freqMa1));
-    fma2Word = knob::linear(knob(Param::freqMa2));
-    resMaWord = knob::linear(knob(Param::resMa));
-    resWord = resonanceWordE(knob(Param::resonance));
+    freqWord = word(Param::frequency);
+    kbtWord = word(Param::kbt);
+    fma1Word = word(Param::freqMa1);
+    fma2Word = word(Param::freqMa2);
+    resMaWord = word(Param::resMa);
+    resWord = word(Param::resonance);
     typeCoef = knob(Param::type) == 3 ? 0x400000 : 8304722;
 }
 
@@ -374,11 +374,11 @@ FilterF::FilterF() {
 }
 
 void FilterF::update() {
-    freqWord = vt::kLadderFreq[knob(Param::frequency)];
-    kbtWord = knob::linear(knob(Param::kbt));
-    resWord = knob(Param::resonance) * 35090;
-    fma1Word = knob::linear(knob(Param::freqMa1));
-    fma2Word = knob::linear(knob(Param::freqMa2));
+    freqWord = word(Param::frequency);
+    kbtWord = word(Param::kbt);
+    resWord = word(Param::resonance);
+    fma1Word = word(Param::freqMa1);
+    fma2Word = word(Param::freqMa2);
 }
 
 void FilterF::setParam(Param p, int value) {
@@ -514,9 +514,9 @@ EqShelving::EqShelving() {
 }
 
 void EqShelving::update() {
-    tanWord = vt::kEqTan[knob(Param::freq)];
-    gainWord = vt::kEqGain[knob(Param::gain)];
-    inWord = vt::kLevel[knob(Param::inputLvl)];
+    tanWord = word(Param::freq);
+    gainWord = word(Param::gain);
+    inWord = word(Param::inputLvl);
     coefficients();
 }
 
