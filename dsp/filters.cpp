@@ -382,15 +382,12 @@ void FilterF::update() {
 }
 
 void FilterF::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    update();
+    setValue(p, value);
     if (p == Param::resonance && resWord > kKickThreshold) fb = kKick;
 }
 
 void FilterF::setValue(Param p, int value) {
-    const int32 keep = fb;
-    setParam(p, value);
-    fb = keep;
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 FilterF::word(Param p) const {
