@@ -58,8 +58,7 @@ FilterA::FilterA() {
 
 void FilterA::setParam(Param, int value) {
     frequency = knob::clamp(value);
-    pole = vt::kFilterPole[frequency];
-    gain = kMax - pole;
+    setWord(Param::frequency, vt::kFilterPole[frequency]);
 }
 
 int32 FilterA::word(Param p) const {
@@ -83,8 +82,7 @@ FilterB::FilterB() {
 
 void FilterB::setParam(Param, int value) {
     frequency = knob::clamp(value);
-    pole = vt::kFilterPole[frequency];
-    gain = (pole + kMax) >> 1;
+    setWord(Param::frequency, vt::kFilterPole[frequency]);
 }
 
 int32 FilterB::word(Param p) const {
