@@ -398,6 +398,10 @@ int WaveWrap::processSample(int x, int mod) const {
 // Mixers, crossfade and pan
 // ---------------------------------------------------------------------------
 
+Mixer3::Mixer3() {
+    setDefaults(*this);
+}
+
 void Mixer3::setParam(Param p, int value) {
     const int i = storeKnob(params, knobs, p, value);
     if (i < 0) return;

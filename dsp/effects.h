@@ -192,6 +192,8 @@ class Mixer3 {
     static constexpr ParamInfo params[] = {
         {"level1", 127, 127}, {"level2", 127, 127}, {"level3", 127, 127}};
 
+    Mixer3();
+
     void setParam(Param p, int value);
     int32 word(Param p) const;
     void setWord(Param p, int w);
@@ -199,8 +201,8 @@ class Mixer3 {
     int processSample(int a, int b, int c) const;
 
   private:
-    int knobs[3] = {127, 127, 127};
-    int32 levels[3] = {dsp24::kMax, dsp24::kMax, dsp24::kMax};
+    int knobs[std::size(params)] = {};
+    int32 levels[3] = {};
 };
 
 // Eight inputs at kLevel levels, optionally halved after the rounding.
