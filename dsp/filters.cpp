@@ -23,6 +23,13 @@ constexpr int64 clampAcc(int64 acc) {
     return std::clamp(acc, kAccMin, kAccMax);
 }
 
+// Frequency modulation of the key-tracked filters in the accumulator: every
+// product of a word and an int32 is at most 2^54, so the sum cannot overflow.
+constexpr int64 modAcc(int32 kbt, int32 key, int32 fma1, int32 mod1, int32 fma2 = 0,
+                       int32 mod2 = 0) {
+    return clampAcc(8 * (int64{kbt} * key + int64{fma1} * mod1 + int64{fma2} * mod2));
+}
+
 // Coefficient division of the equalisers: the quotient truncated toward zero,
 // its low 32 bits shifted right by 8. A zero denominator (reachable only through
 // setWord) saturates by the sign of the numerator instead of dividing.
@@ -215,7 +222,7 @@ void FilterD::reset() {
 }
 
 void FilterD::control(int32 key, int32 mod) {
-    const int64 acc = clampAcc(8 * (int64{fmaWord} * mod + int64{kbtWord} * key));
+    const int64 acc = modAcc(kbtWord, key, fmaWord, mod);
     coefF = store(expCoef(freqWord, acc));
     q2 = store(mul(resWord, resWord));
     const int64 a = kMax - resWord;
@@ -309,8 +316,7 @@ void FilterE::setWord(Param p, int w) {
 }
 
 int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
-    const int64 facc =
-        clampAcc(8 * (int64{kbtWord} * key + int64{fma1Word} * mod1 + int64{fma2Word} * mod2));
+    const int64 facc = modAcc(kbtWord, key, fma1Word, mod1, fma2Word, mod2);
     const int64 coef = expCoef(freqWord, facc);
 
     const int32 r = store(4 * (load(resWord) + mul(resMaWord, resMod)));
@@ -437,8 +443,7 @@ void FilterF::reset() {
 }
 
 void FilterF::control(int32 key, int32 mod1, int32 mod2) {
-    const int64 acc =
-        clampAcc(8 * (int64{kbtWord} * key + int64{fma1Word} * mod1 + int64{fma2Word} * mod2));
+    const int64 acc = modAcc(kbtWord, key, fma1Word, mod1, fma2Word, mod2);
     const int64 e = expCoef(freqWord, acc);
 
     // e^-g by its cubic series, g = e as a fraction.
