@@ -112,6 +112,11 @@ constexpr bool risingEdge(int32& previous, int32 current) {
     return fire;
 }
 
+// |x| in the accumulator width, so the most negative int needs no special case.
+constexpr int64 magnitude(int64 x) {
+    return x < 0 ? -x : x;
+}
+
 } // namespace dsp24
 
 // Knob laws: turn a 0..127 knob value into a word.

@@ -17,10 +17,6 @@ using vo_tables::kLevel;
 
 constexpr int64 kLoad = int64{1} << 24; // scale of a word loaded into the accumulator
 
-int64 magnitude(int x) {
-    return x < 0 ? -int64{x} : int64{x};
-}
-
 // The louder channel drives the detector unless the sidechain is switched in.
 int detectorInput(int left, int right, int sidechain, bool scActive) {
     if (scActive) return sidechain;
@@ -99,10 +95,10 @@ void Compressor::setParam(Param p, int value) {
     if (i < 0) return;
     switch (p) {
     case Param::attack:
-        attackWord = -kDynAttack[knobs[i]];
+        attackWord = word(p);
         break;
     case Param::release:
-        releaseWord = -kDynRelease[knobs[i]];
+        releaseWord = word(p);
         break;
     case Param::threshold:
     case Param::ratio:
@@ -196,10 +192,10 @@ void Expander::setParam(Param p, int value) {
     const int32 level = std::min<int32>(static_cast<int32>((int64{k} << 23) / 96), kMax);
     switch (p) {
     case Param::attack:
-        attackWord = -kDynAttack[k];
+        attackWord = word(p);
         break;
     case Param::release:
-        releaseWord = -kDynRelease[k];
+        releaseWord = word(p);
         break;
     case Param::threshold:
         thrWord = level;

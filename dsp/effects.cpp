@@ -13,10 +13,6 @@ using vo_tables::kLevel;
 using vo_tables::kPhaserCenter;
 using vo_tables::kPhaserRate;
 
-int64 magnitude(int64 x) {
-    return x < 0 ? -x : x;
-}
-
 // Weights of a crossfade position word and its modulation, shared by the ring
 // modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
 struct Crossfade {
@@ -32,14 +28,6 @@ Crossfade crossfade(int32 position, int32 modWord, int mod) {
     const int64 w = d >> 24;
     const int32 first = static_cast<int32>((0x800000 - w) >> 1);
     return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
-}
-
-// e / 2^23 rounded to the nearest integer, ties to even, saturated.
-int32 roundHalfEven23(int64 e) {
-    int64 q = e >> 23;
-    const int64 rest = e & 0x7FFFFF;
-    if (rest > 0x400000 || (rest == 0x400000 && (q & 1) != 0)) ++q;
-    return clampWord(q);
 }
 
 } // namespace
@@ -206,15 +194,15 @@ void Phaser::controlTick(int cfMod, int spreadMod) {
 
     coefA = std::max<int32>(
         kPhaserCenter[0], store(int64{factor} * words[static_cast<int>(Param::centerFreq)] * 256));
-    coefB = std::max<int32>(0x30000,
-                            store(4 * (load(words[static_cast<int>(Param::spread)]) +
-                                       mul(words[static_cast<int>(Param::spreadMod)], spreadMod))));
+    const int32 spread = std::max<int32>(
+        0x30000, store(4 * (load(words[static_cast<int>(Param::spread)]) +
+                            mul(words[static_cast<int>(Param::spreadMod)], spreadMod))));
+    damp = store(load(spread) - int64{spread} * coefA);
 }
 
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
     if (controlDue(count)) controlTick(cfMod, spreadMod);
 
-    const int32 damp = store(load(coefB) - int64{coefB} * coefA);
     const int64 h = mul(x, words[static_cast<int>(Param::inputLevel)]);
     const int32 in = store(h);
 
@@ -240,7 +228,7 @@ int Phaser::processSample(int x, int cfMod, int spreadMod) {
 void Phaser::reset() {
     lfoPhase = 0;
     coefA = 0;
-    coefB = 0;
+    damp = 0;
     for (int j = 0; j < kStages; ++j) st1[j] = st2[j] = 0;
     lastOut = 0;
     count = 0;
@@ -301,10 +289,10 @@ int Overdrive::processSample(int x, int mod) {
     if (controlDue(count)) controlTick(mod);
 
     const int32 top = std::max(clipLevel, 0x200000);
-    if (magnitude(x) > magnitude(clipLevel)) return x > 0 ? store(mul(top, kMax)) : -top;
+    if (magnitude(x) > clipLevel) return x > 0 ? store(mul(top, kMax)) : -top;
 
     const int32 y = store(mul(x, driveNow));
-    const int64 square = y == kMin ? kMax : (2 * int64{y} * y) >> 24;
+    const int64 square = store(mul(y, y));
     const int64 cube = y * square;
     const int32 shaped = storeShl(int64{x} * cubicGain - cube, 12);
     return store(mul(shaped, top));
@@ -410,6 +398,10 @@ int WaveWrap::processSample(int x, int mod) const {
 // Mixers, crossfade and pan
 // ---------------------------------------------------------------------------
 
+Mixer3::Mixer3() {
+    setDefaults(*this);
+}
+
 void Mixer3::setParam(Param p, int value) {
     const int i = storeKnob(params, knobs, p, value);
     if (i < 0) return;
@@ -494,9 +486,9 @@ void XFade::setWord(Param p, int w) {
 
 int XFade::processSample(int a, int b, int mod) const {
     const Crossfade w = crossfade(xfWord, modWord, mod);
-    if (w.side > 0) return roundHalfEven23(int64{b} * kMax);
-    if (w.side < 0) return roundHalfEven23(int64{a} * kMax);
-    return roundHalfEven23(int64{b} * w.second + int64{a} * w.first);
+    if (w.side > 0) return rnd(mul(b, kMax));
+    if (w.side < 0) return rnd(mul(a, kMax));
+    return rnd(mul(b, w.second) + mul(a, w.first));
 }
 
 Pan::Pan() {

@@ -110,7 +110,7 @@ class Phaser {
 
     int32 lfoPhase = 0;
     int32 coefA = 0; // stage frequency
-    int32 coefB = 0; // stage spread (damping before the frequency correction)
+    int32 damp = 0;  // stage damping: the spread less its frequency correction
     int32 st1[kStages] = {};
     int32 st2[kStages] = {};
     int32 lastOut = 0;
@@ -139,7 +139,7 @@ class Overdrive {
     int32 driveWord = 0;
     int32 modWord = 0;
 
-    int32 clipLevel = dsp24::kMax;
+    int32 clipLevel = dsp24::kMax; // always positive
     int32 driveNow = 0;
     int32 cubicGain = 4096;
     int count = 0;
@@ -192,6 +192,8 @@ class Mixer3 {
     static constexpr ParamInfo params[] = {
         {"level1", 127, 127}, {"level2", 127, 127}, {"level3", 127, 127}};
 
+    Mixer3();
+
     void setParam(Param p, int value);
     int32 word(Param p) const;
     void setWord(Param p, int w);
@@ -199,8 +201,8 @@ class Mixer3 {
     int processSample(int a, int b, int c) const;
 
   private:
-    int knobs[3] = {127, 127, 127};
-    int32 levels[3] = {dsp24::kMax, dsp24::kMax, dsp24::kMax};
+    int knobs[std::size(params)] = {};
+    int32 levels[3] = {};
 };
 
 // Eight inputs at kLevel levels, optionally halved after the rounding.

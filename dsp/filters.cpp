@@ -23,6 +23,13 @@ constexpr int64 clampAcc(int64 acc) {
     return std::clamp(acc, kAccMin, kAccMax);
 }
 
+// Frequency modulation of the key-tracked filters in the accumulator: every
+// product of a word and an int32 is at most 2^54, so the sum cannot overflow.
+constexpr int64 modAcc(int32 kbt, int32 key, int32 fma1, int32 mod1, int32 fma2 = 0,
+                       int32 mod2 = 0) {
+    return clampAcc(8 * (int64{kbt} * key + int64{fma1} * mod1 + int64{fma2} * mod2));
+}
+
 // Coefficient division of the equalisers: the quotient truncated toward zero,
 // its low 32 bits shifted right by 8. A zero denominator (reachable only through
 // setWord) saturates by the sign of the numerator instead of dividing.
@@ -58,8 +65,7 @@ FilterA::FilterA() {
 
 void FilterA::setParam(Param, int value) {
     frequency = knob::clamp(value);
-    pole = vt::kFilterPole[frequency];
-    gain = kMax - pole;
+    setWord(Param::frequency, vt::kFilterPole[frequency]);
 }
 
 int32 FilterA::word(Param p) const {
@@ -83,8 +89,7 @@ FilterB::FilterB() {
 
 void FilterB::setParam(Param, int value) {
     frequency = knob::clamp(value);
-    pole = vt::kFilterPole[frequency];
-    gain = (pole + kMax) >> 1;
+    setWord(Param::frequency, vt::kFilterPole[frequency]);
 }
 
 int32 FilterB::word(Param p) const {
@@ -166,10 +171,10 @@ FilterD::FilterD() {
 }
 
 void FilterD::update() {
-    freqWord = vt::kSvfFreq[knobs[0]];
-    kbtWord = knob::linear(knobs[1]);
-    resWord = resonanceWordD(knobs[2]);
-    fmaWord = knob::linear(knobs[3]);
+    freqWord = word(Param::frequency);
+    kbtWord = word(Param::kbt);
+    resWord = word(Param::resonance);
+    fmaWord = word(Param::freqMa);
     inGain = kMax - (resWord >> 1);
 }
 
@@ -217,7 +222,7 @@ void FilterD::reset() {
 }
 
 void FilterD::control(int32 key, int32 mod) {
-    const int64 acc = clampAcc(8 * (int64{fmaWord} * mod + int64{kbtWord} * key));
+    const int64 acc = modAcc(kbtWord, key, fmaWord, mod);
     coefF = store(expCoef(freqWord, acc));
     q2 = store(mul(resWord, resWord));
     const int64 a = kMax - resWord;
@@ -232,7 +237,7 @@ SvfOutputs FilterD::processSample(int32 x, int32 key, int32 mod) {
     const int32 t = store(-mul(damp, s2));
 
     // Cubic term t^3; the product is formed wrapping, as the 56-bit machine does.
-    const int64 t2 = t == kMin ? kMax : mul(t, t) >> 24;
+    const int64 t2 = store(mul(t, t));
     const auto k = static_cast<int64>(static_cast<std::uint64_t>(t2 * t) << 18);
     const int64 k8 = k >> 8;
     const int32 cube = k8 > kAccMax ? kMax : (k8 < kAccMin ? kMin : static_cast<int32>(k >> 32));
@@ -253,12 +258,12 @@ FilterE::FilterE() {
 }
 
 void FilterE::update() {
-    freqWord = vt::kSvfFreq[knob(Param::frequency)];
-    kbtWord = knob::linear(knob(Param::kbt));
-    fma1Word = knob::linear(knob(Param::freqMa1));
-    fma2Word = knob::linear(knob(Param::freqMa2));
-    resMaWord = knob::linear(knob(Param::resMa));
-    resWord = resonanceWordE(knob(Param::resonance));
+    freqWord = word(Param::frequency);
+    kbtWord = word(Param::kbt);
+    fma1Word = word(Param::freqMa1);
+    fma2Word = word(Param::freqMa2);
+    resMaWord = word(Param::resMa);
+    resWord = word(Param::resonance);
     typeCoef = knob(Param::type) == 3 ? 0x400000 : 8304722;
 }
 
@@ -311,8 +316,7 @@ void FilterE::setWord(Param p, int w) {
 }
 
 int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
-    const int64 facc =
-        clampAcc(8 * (int64{kbtWord} * key + int64{fma1Word} * mod1 + int64{fma2Word} * mod2));
+    const int64 facc = modAcc(kbtWord, key, fma1Word, mod1, fma2Word, mod2);
     const int64 coef = expCoef(freqWord, facc);
 
     const int32 r = store(4 * (load(resWord) + mul(resMaWord, resMod)));
@@ -374,23 +378,20 @@ FilterF::FilterF() {
 }
 
 void FilterF::update() {
-    freqWord = vt::kLadderFreq[knob(Param::frequency)];
-    kbtWord = knob::linear(knob(Param::kbt));
-    resWord = knob(Param::resonance) * 35090;
-    fma1Word = knob::linear(knob(Param::freqMa1));
-    fma2Word = knob::linear(knob(Param::freqMa2));
+    freqWord = word(Param::frequency);
+    kbtWord = word(Param::kbt);
+    resWord = word(Param::resonance);
+    fma1Word = word(Param::freqMa1);
+    fma2Word = word(Param::freqMa2);
 }
 
 void FilterF::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    update();
+    setValue(p, value);
     if (p == Param::resonance && resWord > kKickThreshold) fb = kKick;
 }
 
 void FilterF::setValue(Param p, int value) {
-    const int32 keep = fb;
-    setParam(p, value);
-    fb = keep;
+    if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
 int32 FilterF::word(Param p) const {
@@ -442,8 +443,7 @@ void FilterF::reset() {
 }
 
 void FilterF::control(int32 key, int32 mod1, int32 mod2) {
-    const int64 acc =
-        clampAcc(8 * (int64{kbtWord} * key + int64{fma1Word} * mod1 + int64{fma2Word} * mod2));
+    const int64 acc = modAcc(kbtWord, key, fma1Word, mod1, fma2Word, mod2);
     const int64 e = expCoef(freqWord, acc);
 
     // e^-g by its cubic series, g = e as a fraction.
@@ -467,7 +467,7 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
         shaped = -0x215556;
     else {
         const int64 u = in >> 24;
-        const int64 u2 = u == kMin ? kMax : mul(u, u) >> 24;
+        const int64 u2 = store(mul(u, u));
         const int64 u3 = mul(u2, u) >> 24;
         shaped = rnd(6553600 * u - 2184532 * u3);
     }
@@ -514,9 +514,9 @@ EqShelving::EqShelving() {
 }
 
 void EqShelving::update() {
-    tanWord = vt::kEqTan[knob(Param::freq)];
-    gainWord = vt::kEqGain[knob(Param::gain)];
-    inWord = vt::kLevel[knob(Param::inputLvl)];
+    tanWord = word(Param::freq);
+    gainWord = word(Param::gain);
+    inWord = word(Param::inputLvl);
     coefficients();
 }
 

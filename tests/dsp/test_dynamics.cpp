@@ -189,12 +189,6 @@ TEST(GainLaws, AmplifierAndLevMultWords) {
     }
 }
 
-} // namespace
-} // namespace zarn
-
-namespace zarn {
-namespace {
-
 // Extreme words and inputs must keep the dynamics defined and in the word range.
 TEST(Dynamics, ExtremeWordsAndInputsStayInRange) {
     const int inputs[] = {INT32_MIN, INT32_MAX, dsp24::kMin, dsp24::kMax, 0, -1};

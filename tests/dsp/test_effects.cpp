@@ -422,12 +422,6 @@ TEST(Pan, LinearPanLaw) {
     EXPECT_NEAR(pan.processSample(0x200000, -0x100000).left, 0x100000, 1) << "modulated to centre";
 }
 
-} // namespace
-} // namespace zarn
-
-namespace zarn {
-namespace {
-
 bool isWord(int64_t v) {
     return v >= dsp24::kMin && v <= dsp24::kMax;
 }
