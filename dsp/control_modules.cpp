@@ -8,18 +8,12 @@ namespace zarn {
 using dsp24::load;
 using dsp24::sext24;
 using dsp24::store;
+using dsp24::wrap48;
 
 namespace st = synth_tables;
 namespace ct = carrier_tables;
 
 namespace {
-
-constexpr int64 kAcc48 = int64{1} << 47;
-
-// Sign-extends from bit 47: the 48-bit accumulators wrap like the hardware's.
-constexpr int64 wrap48(int64 x) {
-    return ((x & (2 * kAcc48 - 1)) ^ kAcc48) - kAcc48;
-}
 
 // Odd polynomial for a quarter-scale sine of x in -1..1 (peak 0x1FFFFA at x = 1).
 // The fractional square of -1 saturates, as the multiplier does.

@@ -19,11 +19,6 @@ int64 sext56(uint64_t a) {
     return static_cast<int64>((a & kMask56) ^ sign) - static_cast<int64>(sign);
 }
 
-int64 wrap48(int64 x) {
-    const int64 sign = int64{1} << 47;
-    return ((x & ((int64{1} << 48) - 1)) ^ sign) - sign;
-}
-
 // One non-restoring step: shift q in, then subtract the divisor from bits
 // 24..55 when the old sign matches the divisor's, otherwise add it. Returns the
 // next quotient bit (1 when the new partial remainder is non-negative).
@@ -72,7 +67,7 @@ int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 
     const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + (useExt ? ext : step);
     const int64 toTop = top * kWordUnit - p;
     const int64 first = dsp24::load(dsp24::sext24(p >> 24));
-    const int64 second = wrap48(first + step);
+    const int64 second = dsp24::wrap48(first + step);
     const int next = dsp24::sext24((first + step) >> 24);
 
     if (abs64(toTop) > abs64(step)) {
@@ -104,7 +99,7 @@ int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhas
     const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + step;
     const int64 toEdge = edge - p;
     const int pw = dsp24::sext24(p >> 24);
-    const int64 q48 = wrap48(p) + step;
+    const int64 q48 = dsp24::wrap48(p) + step;
     const int next = dsp24::sext24(q48 >> 24);
 
     if (abs64(toEdge) > abs64(step)) {
