@@ -1,6 +1,7 @@
 #include "dsp/control_modules.h"
 
 #include "dsp/noise_step.h"
+#include "dsp/osc_a.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -47,15 +48,6 @@ int32 lfoWave(int wave, int64 p, bool shifted) {
     }
 }
 
-// Rate modulation accumulator to an exponential factor (65536 at acc = 0),
-// in semitone steps (acc >> 41) and 1/128 semitone fine steps.
-int32 rateFactor(int64 acc) {
-    acc = std::clamp(acc, dsp24::kAccMin, dsp24::kAccMax);
-    const int64 semis = acc >> 41;
-    const int64 fine = (acc >> 34) & 127;
-    return store(2 * int64{st::kExpFine[fine]} * st::kExpSemitone[188 + semis]);
-}
-
 // The rate law shared by LfoA and LfoC.
 int32 rateWord(int range, int rate) {
     switch (range) {
@@ -76,7 +68,9 @@ struct LfoRate {
 };
 
 LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
-    const int64 h = int64{rateFactor(modAcc)} * rateBase;
+    // The oscillators' exponential with a quarter of the accumulator: a semitone
+    // is 2^41 of the rate modulation.
+    const int64 h = int64{OscA::pitchExp(modAcc >> 2)} * rateBase;
     return {store(h * 4096), store(h * 256)};
 }
 

@@ -1,6 +1,7 @@
 #include "dsp/drum_synth.h"
 
 #include "dsp/noise_step.h"
+#include "dsp/osc_a.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -244,15 +245,7 @@ void DrumSynth::controlTick(int gateIn, int level, int pitch) {
     fenvNow = fenv;
 
     // Pitch plus bend through the oscillators' exponential (65536 at 0).
-    const int64 x = 4 * (load(bend) + 2 * int64{pitch} * dsp24::kMax);
-    int32 factor;
-    if (x > dsp24::kAccMax)
-        factor = 2641053;
-    else if (x < dsp24::kAccMin)
-        factor = 1625;
-    else
-        factor =
-            store(2 * int64{st::kExpSemitone[188 + (x >> 41)]} * st::kExpFine[(x >> 34) & 127]);
+    const int32 factor = OscA::pitchExp(load(bend) + 2 * int64{pitch} * dsp24::kMax);
 
     // Four times the island-rate frequency word, since the resonators run at 24 kHz.
     const int32 f1 = store(int64{osc1Freq} * factor * 1024);
