@@ -2,6 +2,7 @@
 
 #include "dsp/noise_step.h"
 #include "dsp/osc_a.h"
+#include "dsp/osc_kernels.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -16,14 +17,11 @@ namespace ct = carrier_tables;
 
 namespace {
 
-// Odd polynomial for a quarter-scale sine of x in -1..1 (peak 0x1FFFFA at x = 1).
-// The fractional square of -1 saturates, as the multiplier does.
+// The oscillators' sine polynomial as a quarter-scale sine of x in -1..1 (peak
+// 0x1FFFFA at x = 1).
 int32 sinePoly(int64 x) {
-    const int64 x2 = x == dsp24::kMin ? dsp24::kMax : (2 * x * x) >> 24;
-    const int64 x3 = (2 * x * x2) >> 24;
-    const int64 x5 = (2 * x2 * x3) >> 24;
-    const int64 r = 26345684 * x - 10770006 * x3 + 1201490 * x5 + 0x800000;
-    return static_cast<int32>(r >> 26);
+    const int64 r = osck::sineFull(osck::sinePowers(x));
+    return static_cast<int32>((r + 0x800000) >> 26);
 }
 
 // The five LFO waveforms of a 24-bit phase at +-0x200000. `shifted` moves the

@@ -138,16 +138,23 @@ int triangleStep(int& phase, int& prev, int inc, bool sync) {
     return dsp24::store(n >> 2);
 }
 
-SineTerms sineTerms(int phase) {
-    const int64 g = std::min<int64>(2 * abs64(phase) - 0x800000, dsp24::kMax);
-    const int64 sq = g == dsp24::kMin ? dsp24::kMax : (2 * g * g) >> 24; // -1 * -1 saturates
+SineTerms sinePowers(int64 g) {
+    const int64 sq = g == dsp24::kMin ? dsp24::kMax : (2 * g * g) >> 24;
     const int64 cube = (2 * g * sq) >> 24;
     const int64 fifth = (2 * cube * sq) >> 24;
     return {g, cube, fifth};
 }
 
+SineTerms sineTerms(int phase) {
+    return sinePowers(std::min<int64>(2 * abs64(phase) - 0x800000, dsp24::kMax));
+}
+
 int64 sineFull(int phase) {
-    return sinePoly(sineTerms(phase), 26345684, 10770006, 1201490);
+    return sineFull(sineTerms(phase));
+}
+
+int64 sineFull(const SineTerms& t) {
+    return sinePoly(t, 26345684, 10770006, 1201490);
 }
 
 int64 sineHalf(int phase) {
