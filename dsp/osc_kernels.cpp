@@ -128,13 +128,10 @@ int triangleStep(int& phase, int& prev, int inc, bool sync) {
     }
     phase = p;
 
-    // Round sum / 4 to a word, halves to even.
-    int64 r = sum * (int64{1} << 21) + (int64{1} << 23);
-    if ((r & 0xFFFFFF) == 0) r &= ~(int64{1} << 24);
-    r &= ~int64{0xFFFFFF};
-
-    const int64 n = r + dsp24::load(prev);
-    prev = dsp24::store(r);
+    // sum / 4 rounded to a word; |sum| <= 2^25, so it never saturates.
+    const int32 w = dsp24::rnd(sum * (int64{1} << 21));
+    const int64 n = dsp24::load(w) + dsp24::load(prev);
+    prev = w;
     return dsp24::store(n >> 2);
 }
 
