@@ -181,9 +181,12 @@ void DrumSynth::setWord(Param p, int w) {
     case Param::filtFreq:
         filtFreqWord = v;
         break;
-    case Param::filtRes:
-        filtResWord = v;
+    case Param::filtRes: {
+        // Damping from the resonance: G = 1 - 0.99 B.
+        const int64 B = dsp24::clampWord(4 * int64{v});
+        filtDamp = store(load(dsp24::kMax) - 2 * B * kFiltDampBase);
         break;
+    }
     case Param::filtSwp:
         sweepWord = v;
         break;
@@ -272,10 +275,7 @@ int DrumSynth::processSample() {
         v = st::kExpFine[(t8 >> 33) & 127];
     }
 
-    // Damping from the resonance: G = 1 - 0.99 B.
-    const int64 B = dsp24::clampWord(4 * int64{filtResWord});
-    const int32 G = store(load(dsp24::kMax) - 2 * B * kFiltDampBase);
-    const int64 F = 15099494 * int64{G};
+    const int64 F = 15099494 * int64{filtDamp};
     const int64 E = F >> 24;
 
     const int32 fw = store(2 * int64{filtFreqWord} * v);
@@ -301,7 +301,7 @@ int DrumSynth::processSample() {
     // Stage 2.
     const int64 U = load(f2a) + 2 * K * f2b;
     f2a = store(U);
-    const int32 hp2 = store(2 * int64{G} * R - 4 * L * f2b - U);
+    const int32 hp2 = store(2 * int64{filtDamp} * R - 4 * L * f2b - U);
     const int64 S = load(f2b) + 2 * K * hp2;
     f2b = store(S);
     const int64 X = filtType == 0 ? U : filtType == 1 ? S : load(hp2);

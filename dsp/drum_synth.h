@@ -72,7 +72,7 @@ class DrumSynth {
     int32 noiseGain = 0;
     int32 filtFreqWord = 0;
     int32 sweepWord = 0;
-    int32 filtResWord = 0;
+    int32 filtDamp = 0; // 1 - 0.99 of the resonance word
 
     int32 gate = 0;
     int32 prevGate = 0;
