@@ -1,7 +1,6 @@
 #include "dsp/candidate_modules.h"
 
 #include "dsp/osc_a.h"
-#include "dsp/tables.h"
 
 namespace zarn {
 
@@ -174,7 +173,7 @@ void LevelSwitch::setLevel(int k) {
 }
 
 int LevelSwitch::word() const {
-    return carrier_tables::kModAmount[level];
+    return osck::modAmount(level);
 }
 
 void LevAdd::setParams(int k, int u) {

@@ -112,7 +112,7 @@ int LfoA::word(Param p) const {
     case Param::rate:
         return rateWord(range, rate);
     case Param::rateMod:
-        return ct::kModAmount[rateMod];
+        return osck::modAmount(rateMod);
     case Param::rateMod2:
         return knob::linear(rateMod2);
     case Param::phase:
@@ -198,7 +198,7 @@ int LfoC::word(Param p) const {
     case Param::rate:
         return rateWord(range, rate);
     case Param::rateMod:
-        return ct::kModAmount[rateMod];
+        return osck::modAmount(rateMod);
     default:
         return 0;
     }
@@ -430,7 +430,7 @@ void ControlMixer::setParam(Param p, int value) {
 
 int ControlMixer::levelWord(int k) const {
     k = knob::clamp(k);
-    return linear ? knob::linear(k) : ct::kModAmount[k];
+    return linear ? knob::linear(k) : osck::modAmount(k);
 }
 
 void ControlMixer::words() {
