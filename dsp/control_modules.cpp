@@ -335,16 +335,13 @@ int AdEnv::tick(int gate, int amplitude) {
         stage == 0
             ? 2 * (int64{st::kEnvAttackLin[attack]} * dsp24::kMax + int64{dsp24::kMax} * level)
             : 2 * int64{st::kEnvDecayCoef[decay]} * level;
-    int64 q;
     if (acc > dsp24::kAccMax || acc < dsp24::kAccMin) {
         stage += 1;
         level = acc > 0 ? dsp24::kMax : dsp24::kMin;
-        q = acc > 0 ? 0x1FFFFF : -0x200000;
     } else {
         level = static_cast<int32>(acc >> 24);
-        q = acc >> 26;
     }
-    return store(8 * q * amplitude);
+    return store(8 * int64{level >> 2} * amplitude);
 }
 
 // --- PortamentoA / PortamentoB ---------------------------------------------
