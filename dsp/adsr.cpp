@@ -51,8 +51,7 @@ void Adsr::setParams(Shape shape, int attack, int decay, int sustain, int releas
         stages[0] = {st::kEnvAttackLogT[a], st::kEnvAttackLogK[a], 0};
         break;
     }
-    const int32 s = sustain >= 127 ? 0x3FFFFF : std::max(sustain, 0) * 32768;
-    stages[1] = {s, st::kEnvDecayCoef[knob::clamp(decay)], 0};
+    stages[1] = {knob::linear(sustain) >> 1, st::kEnvDecayCoef[knob::clamp(decay)], 0};
     stages[2] = {0, st::kEnvDecayCoef[knob::clamp(release)], 0};
     outScale = invert ? -0x200000 : 0x200000;
     outOffset = invert ? 0x200000 : 0;
@@ -78,7 +77,7 @@ void ModEnv::setParams(int attack, int decay, int sustainKnob, int release, bool
     attackStep = st::kEnvAttackLin[knob::clamp(attack)];
     decayCoef = st::kEnvDecayCoef[knob::clamp(decay)];
     releaseCoef = st::kEnvDecayCoef[knob::clamp(release)];
-    sustain = sustainKnob < 0 ? 0 : sustainKnob >= 127 ? dsp24::kMax : sustainKnob * 65536;
+    sustain = knob::linear(sustainKnob);
     outScale = invert ? -0x200000 : 0x200000;
     outOffset = invert ? 0x200000 : 0;
 }

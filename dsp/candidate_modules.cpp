@@ -1,7 +1,6 @@
 #include "dsp/candidate_modules.h"
 
 #include "dsp/osc_a.h"
-#include "dsp/tables.h"
 
 namespace zarn {
 
@@ -17,6 +16,13 @@ int32 formantNext(int32 x) {
     int64 y = (int64{x} << 1) & 0xFFFFFF;
     if (x & 0x800000) y ^= 0x872B41;
     return dsp24::sext24(y);
+}
+
+// The low-pass opens with the frequency, from 6207570 towards 8304722.
+int32 formantLowpass(int32 frequency) {
+    const int64 d = frequency >> 3; // the sub-step increment
+    if (frequency >= 0x100000) return 8304722;
+    return dsp24::store(dsp24::load(6207570) + 32 * d * (int64{1} << 24) - 2048 * d * d);
 }
 
 } // namespace
@@ -122,6 +128,7 @@ void FormantOsc::reset(int startPhase) {
     noise = -0x10C929; // the pattern 0xEF36D7
     phase = dsp24::sext24(startPhase);
     frequency = 0;
+    lowpass = formantLowpass(frequency);
     seed = 7711;
 }
 
@@ -131,6 +138,7 @@ void FormantOsc::controlTick(int pitch, int mod1, int mod2, int timbreIn) {
     const int32 e =
         OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     frequency = dsp24::store(osck::frequencyAcc(e, freqWord));
+    lowpass = formantLowpass(frequency);
     // The seed is odd, so the register never starts from zero.
     const int64 s = (int64{timbreWord} + timbreIn) & ~int64{0x7FFF};
     seed = dsp24::clampWord(s + 1);
@@ -138,11 +146,6 @@ void FormantOsc::controlTick(int pitch, int mod1, int mod2, int timbreIn) {
 
 int32 FormantOsc::processSample() {
     const int64 d = frequency >> 3; // the sub-step increment
-    // The low-pass opens with the frequency, from 6207570 towards 8304722.
-    const int32 k =
-        frequency >= 0x100000
-            ? 8304722
-            : dsp24::store(dsp24::load(6207570) + 32 * d * (int64{1} << 24) - 2048 * d * d);
     int32 out = 0;
     for (int i = 0; i < 4; ++i) {
         const int64 ph = (d + phase) * (int64{1} << 24);
@@ -150,7 +153,7 @@ int32 FormantOsc::processSample() {
         if (ph < dsp24::kAccMin || ph > dsp24::kAccMax) {
             noise = formantNext(seed); // the phase wrapped: a new period
         } else {
-            v = dsp24::store(dsp24::load(noise) + 2 * int64{k} * (int64{smooth} - noise));
+            v = dsp24::store(dsp24::load(noise) + 2 * int64{lowpass} * (int64{smooth} - noise));
             noise = formantNext(noise);
         }
         smooth = v;
@@ -170,7 +173,7 @@ void LevelSwitch::setLevel(int k) {
 }
 
 int LevelSwitch::word() const {
-    return carrier_tables::kModAmount[level];
+    return osck::modAmount(level);
 }
 
 void LevAdd::setParams(int k, int u) {

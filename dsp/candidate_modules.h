@@ -67,7 +67,8 @@ class FormantOsc {
     int32 timbreWord = 0;
 
     int32 seed = 7711;
-    int32 smooth = 0; // the filter output
+    int32 smooth = 0;        // the filter output
+    int32 lowpass = 6207570; // the filter factor of `frequency`
     int32 phase = 0;
     int32 noise = 0; // the shift-register value
 };

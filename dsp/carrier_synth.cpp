@@ -58,7 +58,7 @@ void CarrierSynth::controlTick() {
 int CarrierSynth::processSample() {
     using namespace dsp24;
     int32 out = mix_;
-    if (params_.doubleOutput) out = mix_ > 0x3FFFFF ? kMax : mix_ < -0x400000 ? kMin : 2 * mix_;
+    if (params_.doubleOutput) out = clampWord(2 * int64{mix_});
 
     int32 m = 0;
     for (int j = 0; j < allocator.numVoices(); ++j) {

@@ -1,6 +1,8 @@
 #include "dsp/control_modules.h"
 
 #include "dsp/noise_step.h"
+#include "dsp/osc_a.h"
+#include "dsp/osc_kernels.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -8,27 +10,18 @@ namespace zarn {
 using dsp24::load;
 using dsp24::sext24;
 using dsp24::store;
+using dsp24::wrap48;
 
 namespace st = synth_tables;
 namespace ct = carrier_tables;
 
 namespace {
 
-constexpr int64 kAcc48 = int64{1} << 47;
-
-// Sign-extends from bit 47: the 48-bit accumulators wrap like the hardware's.
-constexpr int64 wrap48(int64 x) {
-    return ((x & (2 * kAcc48 - 1)) ^ kAcc48) - kAcc48;
-}
-
-// Odd polynomial for a quarter-scale sine of x in -1..1 (peak 0x1FFFFA at x = 1).
-// The fractional square of -1 saturates, as the multiplier does.
+// The oscillators' sine polynomial as a quarter-scale sine of x in -1..1 (peak
+// 0x1FFFFA at x = 1).
 int32 sinePoly(int64 x) {
-    const int64 x2 = x == dsp24::kMin ? dsp24::kMax : (2 * x * x) >> 24;
-    const int64 x3 = (2 * x * x2) >> 24;
-    const int64 x5 = (2 * x2 * x3) >> 24;
-    const int64 r = 26345684 * x - 10770006 * x3 + 1201490 * x5 + 0x800000;
-    return static_cast<int32>(r >> 26);
+    const int64 r = osck::sineFull(osck::sinePowers(x));
+    return static_cast<int32>((r + 0x800000) >> 26);
 }
 
 // The five LFO waveforms of a 24-bit phase at +-0x200000. `shifted` moves the
@@ -53,15 +46,6 @@ int32 lfoWave(int wave, int64 p, bool shifted) {
     }
 }
 
-// Rate modulation accumulator to an exponential factor (65536 at acc = 0),
-// in semitone steps (acc >> 41) and 1/128 semitone fine steps.
-int32 rateFactor(int64 acc) {
-    acc = std::clamp(acc, dsp24::kAccMin, dsp24::kAccMax);
-    const int64 semis = acc >> 41;
-    const int64 fine = (acc >> 34) & 127;
-    return store(2 * int64{st::kExpFine[fine]} * st::kExpSemitone[188 + semis]);
-}
-
 // The rate law shared by LfoA and LfoC.
 int32 rateWord(int range, int rate) {
     switch (range) {
@@ -82,7 +66,9 @@ struct LfoRate {
 };
 
 LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
-    const int64 h = int64{rateFactor(modAcc)} * rateBase;
+    // The oscillators' exponential with a quarter of the accumulator: a semitone
+    // is 2^41 of the rate modulation.
+    const int64 h = int64{OscA::pitchExp(modAcc >> 2)} * rateBase;
     return {store(h * 4096), store(h * 256)};
 }
 
@@ -126,7 +112,7 @@ int LfoA::word(Param p) const {
     case Param::rate:
         return rateWord(range, rate);
     case Param::rateMod:
-        return ct::kModAmount[rateMod];
+        return osck::modAmount(rateMod);
     case Param::rateMod2:
         return knob::linear(rateMod2);
     case Param::phase:
@@ -212,7 +198,7 @@ int LfoC::word(Param p) const {
     case Param::rate:
         return rateWord(range, rate);
     case Param::rateMod:
-        return ct::kModAmount[rateMod];
+        return osck::modAmount(rateMod);
     default:
         return 0;
     }
@@ -349,16 +335,13 @@ int AdEnv::tick(int gate, int amplitude) {
         stage == 0
             ? 2 * (int64{st::kEnvAttackLin[attack]} * dsp24::kMax + int64{dsp24::kMax} * level)
             : 2 * int64{st::kEnvDecayCoef[decay]} * level;
-    int64 q;
     if (acc > dsp24::kAccMax || acc < dsp24::kAccMin) {
         stage += 1;
         level = acc > 0 ? dsp24::kMax : dsp24::kMin;
-        q = acc > 0 ? 0x1FFFFF : -0x200000;
     } else {
         level = static_cast<int32>(acc >> 24);
-        q = acc >> 26;
     }
-    return store(8 * q * amplitude);
+    return store(8 * int64{level >> 2} * amplitude);
 }
 
 // --- PortamentoA / PortamentoB ---------------------------------------------
@@ -444,7 +427,7 @@ void ControlMixer::setParam(Param p, int value) {
 
 int ControlMixer::levelWord(int k) const {
     k = knob::clamp(k);
-    return linear ? knob::linear(k) : ct::kModAmount[k];
+    return linear ? knob::linear(k) : osck::modAmount(k);
 }
 
 void ControlMixer::words() {

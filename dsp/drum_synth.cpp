@@ -1,6 +1,7 @@
 #include "dsp/drum_synth.h"
 
 #include "dsp/noise_step.h"
+#include "dsp/osc_a.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -15,7 +16,8 @@ namespace vt = vo_tables;
 
 namespace {
 
-constexpr int64 kOne = int64{1} << 24; // a word loaded into the accumulator
+constexpr int64 kOne = int64{1} << 24;   // a word loaded into the accumulator
+constexpr int64 kFiltDampBase = 8304722; // 0.99: the resonance never quite cancels the damping
 
 constexpr bool outside48(int64 acc) {
     return acc > dsp24::kAccMax || acc < dsp24::kAccMin;
@@ -52,7 +54,10 @@ struct Resonator {
 } // namespace
 
 DrumSynth::DrumSynth() {
-    for (int p = 0; p <= static_cast<int>(Param::mute); ++p) write(static_cast<Param>(p));
+    for (int i = 0; i <= static_cast<int>(Param::mute); ++i) {
+        const Param p = static_cast<Param>(i);
+        setWord(p, word(p));
+    }
     reset();
 }
 
@@ -111,7 +116,7 @@ void DrumSynth::setParam(Param p, int value) {
     default:
         return;
     }
-    write(p);
+    setWord(p, word(p));
 }
 
 int DrumSynth::word(Param p) const {
@@ -176,9 +181,12 @@ void DrumSynth::setWord(Param p, int w) {
     case Param::filtFreq:
         filtFreqWord = v;
         break;
-    case Param::filtRes:
-        filtResWord = v;
+    case Param::filtRes: {
+        // Damping from the resonance: G = 1 - 0.99 B.
+        const int64 B = dsp24::clampWord(4 * int64{v});
+        filtDamp = store(load(dsp24::kMax) - 2 * B * kFiltDampBase);
         break;
+    }
     case Param::filtSwp:
         sweepWord = v;
         break;
@@ -202,21 +210,10 @@ void DrumSynth::setWord(Param p, int w) {
     }
 }
 
-void DrumSynth::write(Param p) {
-    if (p == Param::filtType) {
-        filtDampBase = 8304722; // 0.99: the resonance never quite cancels the damping
-        type = filtType;
-    } else if (p == Param::mute) {
-        muted = mute;
-    } else {
-        setWord(p, word(p));
-    }
-}
-
 void DrumSynth::reset() {
     gate = prevGate = bend = fenv = 0;
     r1a = r1b = r1out = r2a = r2b = r2out = 0;
-    fenvNow = oscMix = clickAmp = 0;
+    oscMix = clickAmp = 0;
     lfsr = 5555;
     noiseState = 0;
     f1a = f1b = f2a = f2b = 0;
@@ -241,18 +238,9 @@ void DrumSynth::controlTick(int gateIn, int level, int pitch) {
     }
     bend = store(2 * bend0 * bendDecayWord);
     fenv = store(2 * env * filtDecay);
-    fenvNow = fenv;
 
     // Pitch plus bend through the oscillators' exponential (65536 at 0).
-    const int64 x = 4 * (load(bend) + 2 * int64{pitch} * dsp24::kMax);
-    int32 factor;
-    if (x > dsp24::kAccMax)
-        factor = 2641053;
-    else if (x < dsp24::kAccMin)
-        factor = 1625;
-    else
-        factor =
-            store(2 * int64{st::kExpSemitone[188 + (x >> 41)]} * st::kExpFine[(x >> 34) & 127]);
+    const int32 factor = OscA::pitchExp(load(bend) + 2 * int64{pitch} * dsp24::kMax);
 
     // Four times the island-rate frequency word, since the resonators run at 24 kHz.
     const int32 f1 = store(int64{osc1Freq} * factor * 1024);
@@ -270,11 +258,11 @@ int DrumSynth::processSample() {
     noiseState = store(16232374 * int64{nw} - d);
 
     // Envelope-shaped noise into the filter.
-    const int32 ns = store(2 * int64{nw} * fenvNow);
+    const int32 ns = store(2 * int64{nw} * fenv);
     const int64 W = load(store(2 * int64{noiseGain} * ns));
 
     // Sweep: the filter envelope raises the frequency exponentially.
-    const int64 t8 = 8 * int64{sweepWord} * fenvNow;
+    const int64 t8 = 8 * int64{sweepWord} * fenv;
     int64 u, v;
     if (t8 > dsp24::kAccMax) {
         u = 6284355;
@@ -287,10 +275,7 @@ int DrumSynth::processSample() {
         v = st::kExpFine[(t8 >> 33) & 127];
     }
 
-    // Damping from the resonance: G = 1 - 0.99 B.
-    const int64 B = dsp24::clampWord(4 * int64{filtResWord});
-    const int32 G = store(load(dsp24::kMax) - 2 * B * filtDampBase);
-    const int64 F = 15099494 * int64{G};
+    const int64 F = 15099494 * int64{filtDamp};
     const int64 E = F >> 24;
 
     const int32 fw = store(2 * int64{filtFreqWord} * v);
@@ -311,21 +296,21 @@ int DrumSynth::processSample() {
     f1a = store(N);
     const int64 M = load(f1b) + 2 * K * hp;
     f1b = store(M);
-    const int32 R = type == 0 ? f1a : type == 1 ? f1b : hp;
+    const int32 R = filtType == 0 ? f1a : filtType == 1 ? f1b : hp;
 
     // Stage 2.
     const int64 U = load(f2a) + 2 * K * f2b;
     f2a = store(U);
-    const int32 hp2 = store(2 * int64{G} * R - 4 * L * f2b - U);
+    const int32 hp2 = store(2 * int64{filtDamp} * R - 4 * L * f2b - U);
     const int64 S = load(f2b) + 2 * K * hp2;
     f2b = store(S);
-    const int64 X = type == 0 ? U : type == 1 ? S : load(hp2);
+    const int64 X = filtType == 0 ? U : filtType == 1 ? S : load(hp2);
 
     // Click: full height for the control period after a strike, then a fast decay.
     const int64 clickAcc = clickAmp > 0 ? load(clickAmp) : int64{clickState} * 13100506;
     clickState = static_cast<int32>(clickAcc >> 24);
 
-    if (muted != 0) return 0;
+    if (mute != 0) return 0;
     return store(X + load(oscMix) + clickAcc);
 }
 

@@ -42,8 +42,6 @@ class DrumSynth {
     int processSample();
 
   private:
-    void write(Param p);
-
     int32 osc1Pitch = 0;
     int32 osc2Dtune = 0;
     int32 osc1Decay = 16;
@@ -74,10 +72,7 @@ class DrumSynth {
     int32 noiseGain = 0;
     int32 filtFreqWord = 0;
     int32 sweepWord = 0;
-    int32 filtResWord = 0;
-    int32 filtDampBase = 0;
-    int32 type = 0;
-    int32 muted = 0;
+    int32 filtDamp = 0; // 1 - 0.99 of the resonance word
 
     int32 gate = 0;
     int32 prevGate = 0;
@@ -85,7 +80,6 @@ class DrumSynth {
     int32 fenv = 0;
     int32 r1a = 0, r1b = 0, r1out = 0;
     int32 r2a = 0, r2b = 0, r2out = 0;
-    int32 fenvNow = 0;
     int32 oscMix = 0;
     int32 clickAmp = 0;
     int32 lfsr = 0;

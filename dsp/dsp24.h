@@ -104,6 +104,12 @@ constexpr int32 clampWord(int64 v) {
     return static_cast<int32>(std::clamp<int64>(v, kMin, kMax));
 }
 
+// Sign-extends from bit 47: the 48-bit accumulators wrap like the hardware's.
+constexpr int64 wrap48(int64 x) {
+    const int64 sign = int64{1} << 47;
+    return ((x & ((int64{1} << 48) - 1)) ^ sign) - sign;
+}
+
 // Zero-crossing edge of sync and gate inputs: fires when previous * current <= 0
 // and current > 0; `previous` always takes the current value.
 constexpr bool risingEdge(int32& previous, int32 current) {

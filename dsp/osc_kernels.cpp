@@ -19,11 +19,6 @@ int64 sext56(uint64_t a) {
     return static_cast<int64>((a & kMask56) ^ sign) - static_cast<int64>(sign);
 }
 
-int64 wrap48(int64 x) {
-    const int64 sign = int64{1} << 47;
-    return ((x & ((int64{1} << 48) - 1)) ^ sign) - sign;
-}
-
 // One non-restoring step: shift q in, then subtract the divisor from bits
 // 24..55 when the old sign matches the divisor's, otherwise add it. Returns the
 // next quotient bit (1 when the new partial remainder is non-negative).
@@ -72,7 +67,7 @@ int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 
     const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + (useExt ? ext : step);
     const int64 toTop = top * kWordUnit - p;
     const int64 first = dsp24::load(dsp24::sext24(p >> 24));
-    const int64 second = wrap48(first + step);
+    const int64 second = dsp24::wrap48(first + step);
     const int next = dsp24::sext24((first + step) >> 24);
 
     if (abs64(toTop) > abs64(step)) {
@@ -104,7 +99,7 @@ int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhas
     const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + step;
     const int64 toEdge = edge - p;
     const int pw = dsp24::sext24(p >> 24);
-    const int64 q48 = wrap48(p) + step;
+    const int64 q48 = dsp24::wrap48(p) + step;
     const int next = dsp24::sext24(q48 >> 24);
 
     if (abs64(toEdge) > abs64(step)) {
@@ -133,26 +128,30 @@ int triangleStep(int& phase, int& prev, int inc, bool sync) {
     }
     phase = p;
 
-    // Round sum / 4 to a word, halves to even.
-    int64 r = sum * (int64{1} << 21) + (int64{1} << 23);
-    if ((r & 0xFFFFFF) == 0) r &= ~(int64{1} << 24);
-    r &= ~int64{0xFFFFFF};
-
-    const int64 n = r + dsp24::load(prev);
-    prev = dsp24::store(r);
+    // sum / 4 rounded to a word; |sum| <= 2^25, so it never saturates.
+    const int32 w = dsp24::rnd(sum * (int64{1} << 21));
+    const int64 n = dsp24::load(w) + dsp24::load(prev);
+    prev = w;
     return dsp24::store(n >> 2);
 }
 
-SineTerms sineTerms(int phase) {
-    const int64 g = std::min<int64>(2 * abs64(phase) - 0x800000, dsp24::kMax);
-    const int64 sq = g == dsp24::kMin ? dsp24::kMax : (2 * g * g) >> 24; // -1 * -1 saturates
+SineTerms sinePowers(int64 g) {
+    const int64 sq = g == dsp24::kMin ? dsp24::kMax : (2 * g * g) >> 24;
     const int64 cube = (2 * g * sq) >> 24;
     const int64 fifth = (2 * cube * sq) >> 24;
     return {g, cube, fifth};
 }
 
+SineTerms sineTerms(int phase) {
+    return sinePowers(std::min<int64>(2 * abs64(phase) - 0x800000, dsp24::kMax));
+}
+
 int64 sineFull(int phase) {
-    return sinePoly(sineTerms(phase), 26345684, 10770006, 1201490);
+    return sineFull(sineTerms(phase));
+}
+
+int64 sineFull(const SineTerms& t) {
+    return sinePoly(t, 26345684, 10770006, 1201490);
 }
 
 int64 sineHalf(int phase) {

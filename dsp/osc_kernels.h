@@ -55,12 +55,15 @@ inline int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
 // Triangle from four quarter-steps; `prev` is the previous sub-step sum.
 int triangleStep(int& phase, int& prev, int inc, bool sync);
 
-// Terms of the fifth-order sine polynomial on the folded phase.
+// Terms of the fifth-order sine polynomial.
 struct SineTerms {
-    int64 g;     // 2|p| - 0x800000, at most 0x7FFFFF
+    int64 g;     // the word the polynomial runs on
     int64 cube;  // g^3 in word scale
     int64 fifth; // g^5 in word scale
 };
+// The powers of a word g; the fractional square of -1 saturates, as the multiplier does.
+SineTerms sinePowers(int64 g);
+// The powers of the folded phase 2|p| - 0x800000, at most 0x7FFFFF.
 SineTerms sineTerms(int phase);
 
 // c1*g - c3*cube + c5*fifth: the polynomial for a chosen set of coefficients.
@@ -70,6 +73,8 @@ constexpr int64 sinePoly(const SineTerms& t, int64 c1, int64 c3, int64 c5) {
 
 // -cos(pi * p / 2^23) as an accumulator peaking near +-2^47.
 int64 sineFull(int phase);
+// The same coefficient set on terms of the caller's own word.
+int64 sineFull(const SineTerms& t);
 
 // The same sine with the halved coefficient set, peaking near +-2^46. The set is
 // the one the half-scale sines use; its last two coefficients round down.

@@ -447,8 +447,8 @@ int32 OscSlvFM::word(Param p) const {
     switch (p) {
     case Param::detune:
     case Param::fine: {
-        int64 r = (int64{carrier_tables::kDetune[detune]} * synth_tables::kFineTune[fine]) >> 24;
-        if (!lowRange) r *= 8;
+        const int64 ratio = knob::slaveRatio(detune, fine);
+        const int64 r = lowRange ? ratio / 2 : 4 * ratio;
         return static_cast<int32>(-std::min<int64>(r, 0x800000));
     }
     case Param::lowRange:

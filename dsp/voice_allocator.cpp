@@ -122,6 +122,14 @@ void VoiceAllocator::recomputeLowestKey() {
         if (voices[j].gate) lowestKey_ = std::min(lowestKey_, voices[j].key);
 }
 
+// Visits the held voices newest first. The walk goes by start stamps, so the
+// visit may release the voice it is given.
+template <class Visit> void VoiceAllocator::forEachHeldNewestFirst(Visit visit) {
+    for (int v = newestHeld(std::numeric_limits<uint64>::max()); v >= 0;
+         v = newestHeld(voices[v].startStamp))
+        visit(voices[v]);
+}
+
 void VoiceAllocator::sustain(bool down) {
     sustainPedal_ = down;
     if (down) return;
@@ -129,13 +137,11 @@ void VoiceAllocator::sustain(bool down) {
     // goes through this allocator so that both release the key together.
     for (VoiceAllocator* a : {this, next}) {
         if (!a) continue;
-        for (int v = a->newestHeld(std::numeric_limits<uint64>::max()); v >= 0;
-             v = a->newestHeld(a->voices[v].startStamp)) {
-            VoiceSlot& slot = a->voices[v];
-            if (!slot.sustained) continue;
+        a->forEachHeldNewestFirst([this](VoiceSlot& slot) {
+            if (!slot.sustained) return;
             slot.sustained = false;
             noteOff(slot.key);
-        }
+        });
     }
 }
 
@@ -143,11 +149,10 @@ void VoiceAllocator::allNotesOff() {
     sustainPedal_ = false;
     for (VoiceAllocator* a : {this, next}) {
         if (!a) continue;
-        for (int v = a->newestHeld(std::numeric_limits<uint64>::max()); v >= 0;
-             v = a->newestHeld(a->voices[v].startStamp)) {
-            a->voices[v].sustained = false;
-            noteOff(a->voices[v].key);
-        }
+        a->forEachHeldNewestFirst([this](VoiceSlot& slot) {
+            slot.sustained = false;
+            noteOff(slot.key);
+        });
         for (int j = a->numVoices_; j < kMaxVoices; ++j)
             a->voices[j].gate = a->voices[j].retrigger = false;
     }

@@ -62,6 +62,7 @@ class VoiceAllocator {
     void allocate(int key);
     void take(int v, int key, bool retrigger);
     void recomputeLowestKey();
+    template <class Visit> void forEachHeldNewestFirst(Visit visit);
 
     int numVoices_ = 4;
     int bendRange_ = 2;
