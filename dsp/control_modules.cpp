@@ -39,7 +39,7 @@ int32 lfoWave(int wave, int64 p, bool shifted) {
         return sext24(p) < 0 ? -0x200000 : 0x1FFFFF;
     default: {
         const int64 q = shifted ? sext24(p + 0x400000) : sext24(p);
-        const int64 x = 2 * (q < 0 ? -q : q) - 0x7FFFFF; // -1 at q = 0, +1 at |q| = 1
+        const int64 x = 2 * dsp24::magnitude(q) - 0x7FFFFF; // -1 at q = 0, +1 at |q| = 1
         if (wave == 0) return sinePoly(std::min<int64>(x, dsp24::kMax));
         return static_cast<int32>(x >> 2);
     }
@@ -291,7 +291,7 @@ int LfoSlave::tick(int masterRate, int sync) {
     // 48-bit oscillator: the saw shows the new phase, sine and triangle the old one.
     const int64 old = phaseAcc;
     phaseAcc = wrap48(old + d);
-    const int64 a = (old < 0 ? -old : old) - (int64{1} << 46);
+    const int64 a = dsp24::magnitude(old) - (int64{1} << 46);
     switch (kind) {
     case 1:
         return static_cast<int32>(phaseAcc >> 26);
@@ -471,7 +471,7 @@ void PartialGen::setRange(int k) {
 
 int PartialGen::tick(int x) const {
     const int64 p = 2 * int64{range} * x;
-    const int64 i = ((p < 0 ? -p : p) + (int64{1} << 38)) >> 39; // nearest partial
+    const int64 i = (dsp24::magnitude(p) + (int64{1} << 38)) >> 39; // nearest partial
     const int32 w = i >= 32 ? 0x1E0000 : ct::kPartialInterval[i];
     return x < 0 ? -w : w;
 }

@@ -16,7 +16,6 @@ namespace vt = vo_tables;
 
 namespace {
 
-constexpr int64 kOne = int64{1} << 24;   // a word loaded into the accumulator
 constexpr int64 kFiltDampBase = 8304722; // 0.99: the resonance never quite cancels the damping
 
 constexpr bool outside48(int64 acc) {

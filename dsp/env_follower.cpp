@@ -46,7 +46,7 @@ void EnvFollower::reset() {
 }
 
 int EnvFollower::processSample(int x) {
-    const int64 mag = x < 0 ? -int64{x} : int64{x};
+    const int64 mag = dsp24::magnitude(x);
     int64 p = load(peak);
     const int64 d = mag * (int64{1} << 24) - p;
     if (d >= 0)

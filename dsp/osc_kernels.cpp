@@ -31,16 +31,12 @@ unsigned divStep(uint64_t& a, uint32 divisor, bool divisorNegative, unsigned q) 
     return (a >> 55) & 1 ? 0 : 1;
 }
 
-int64 abs64(int64 x) {
-    return x < 0 ? -x : x;
-}
-
 int64 negatedIf(bool negate, int64 x) {
     return negate ? -x : x;
 }
 
 int64 triangleFold(int p) {
-    return dsp24::sext24(2 * (abs64(p) - 0x400000));
+    return dsp24::sext24(2 * (dsp24::magnitude(p) - 0x400000));
 }
 
 } // namespace
@@ -70,21 +66,21 @@ int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 
     const int64 second = dsp24::wrap48(first + step);
     const int next = dsp24::sext24((first + step) >> 24);
 
-    if (abs64(toTop) > abs64(step)) {
+    if (dsp24::magnitude(toTop) > dsp24::magnitude(step)) {
         // No wrap in the first half-step; round the edge if the second one wraps.
         phase = next;
         const int64 rest = toTop - step;
-        if (abs64(rest) >= abs64(step)) return first + second;
-        const int64 q = negatedIf(rest < 0, div7(abs64(rest), inc));
-        return first + (abs64(q) <= abs64(second) ? q : second);
+        if (dsp24::magnitude(rest) >= dsp24::magnitude(step)) return first + second;
+        const int64 q = negatedIf(rest < 0, div7(dsp24::magnitude(rest), inc));
+        return first + (dsp24::magnitude(q) <= dsp24::magnitude(second) ? q : second);
     }
 
     // The first half-step reaches the top: the edge falls inside it.
-    const int64 q = negatedIf(toTop < 0, div7(abs64(toTop), inc));
-    const int64 before = abs64(q) <= abs64(first) ? q : first;
+    const int64 q = negatedIf(toTop < 0, div7(dsp24::magnitude(toTop), inc));
+    const int64 before = dsp24::magnitude(q) <= dsp24::magnitude(first) ? q : first;
     phase = next;
     const int64 after = (dsp24::store(q) - top) * kWordUnit;
-    return before + (abs64(after) <= abs64(second) ? after : second);
+    return before + (dsp24::magnitude(after) <= dsp24::magnitude(second) ? after : second);
 }
 
 int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
@@ -102,17 +98,17 @@ int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhas
     const int64 q48 = dsp24::wrap48(p) + step;
     const int next = dsp24::sext24(q48 >> 24);
 
-    if (abs64(toEdge) > abs64(step)) {
+    if (dsp24::magnitude(toEdge) > dsp24::magnitude(step)) {
         phase = next;
         const int64 s = w > q48 ? -level : level;
         const int64 rest = toEdge - step;
-        if (abs64(rest) >= abs64(step)) return s + w;
-        const int64 q = negatedIf(width > pw, div7(abs64(rest), inc));
+        if (dsp24::magnitude(rest) >= dsp24::magnitude(step)) return s + w;
+        const int64 q = negatedIf(width > pw, div7(dsp24::magnitude(rest), inc));
         const int64 qs = std::clamp(q, dsp24::kAccMin, kTop * kWordUnit) & ~int64{0xFFFFFF};
         return ((s + qs) >> 1) + w;
     }
 
-    const int64 q = negatedIf(width > pw, div7(abs64(toEdge), inc));
+    const int64 q = negatedIf(width > pw, div7(dsp24::magnitude(toEdge), inc));
     const int64 r = width > next ? q - level : q + level;
     const int64 halves = int64{dsp24::store(r)} + dsp24::store(q);
     phase = next;
@@ -143,7 +139,7 @@ SineTerms sinePowers(int64 g) {
 }
 
 SineTerms sineTerms(int phase) {
-    return sinePowers(std::min<int64>(2 * abs64(phase) - 0x800000, dsp24::kMax));
+    return sinePowers(std::min<int64>(2 * dsp24::magnitude(phase) - 0x800000, dsp24::kMax));
 }
 
 int64 sineFull(int phase) {

@@ -650,7 +650,7 @@ int32 SpectralOsc::processSample(int fm) {
     const int32 d = store(((int64{1} << 46) + a * a - 2 * a * f) >> 1);
 
     // 256 * |c| / d in twelve division steps, limited to 2047.
-    const int64 mag = c < 0 ? -c : c;
+    const int64 mag = dsp24::magnitude(c);
     const int64 q = osck::divN(mag << 21, d, 12, 0) & 0xFFF;
     const int32 out = static_cast<int32>(c < 0 ? -q * 4096 : q * 4096);
     return mute ? 0 : out;

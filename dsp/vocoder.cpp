@@ -243,13 +243,13 @@ void VocoderAnalysis::controlTick() {
     emphasisState = static_cast<int32>((9104808 * o) >> 24);
 
     runBands(bands, e, [this](int j, int64 y) {
-        const int64 d = store(y < 0 ? -y : y);
+        const int64 d = store(dsp24::magnitude(y));
         const int32* k = &kEnvelopeK[3 * j];
         const int32* c = &kEnvelopeOneMinusK[3 * j];
 
         // Peak stage: rises at once, falls by one pole.
         const int64 jAcc = 2 * (c[0] * int64{peak[j]} + k[0] * d);
-        peak[j] = (jAcc < 0 ? -jAcc : jAcc) < dsp24::load(static_cast<int32>(d))
+        peak[j] = dsp24::magnitude(jAcc) < dsp24::load(static_cast<int32>(d))
                       ? static_cast<int32>(d)
                       : store(jAcc);
 
@@ -258,9 +258,7 @@ void VocoderAnalysis::controlTick() {
         const int64 v = envelope[j];
         const int64 slow = 2 * (c[1] * v + k[1] * p);
         const int64 fast = 2 * (c[2] * v + k[2] * p);
-        const int64 absSlow = slow < 0 ? -slow : slow;
-        const int64 absFast = fast < 0 ? -fast : fast;
-        envelope[j] = store(absSlow < absFast ? fast : slow);
+        envelope[j] = store(dsp24::magnitude(slow) < dsp24::magnitude(fast) ? fast : slow);
     });
 }
 
