@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
-  libxinerama-dev libxcursor-dev libasound2-dev
+  libxinerama-dev libxcursor-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   lv2-dev lilv-utils liblilv-dev locales
 )
 missing=()
