@@ -2,6 +2,9 @@
 
 #include "UiData.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +26,19 @@ juce::Image decode(const ResourceLookup& lookup, const juce::String& fileName) {
 
 const Skin* replacement = nullptr;
 
+// This JUCE dereferences a null face when FreeType rejects the bytes, so they are tried here
+// first.
+bool isFont(const Resource& r) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    const bool ok = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(r.data),
+                                       static_cast<FT_Long>(r.size), 0, &face) == 0;
+    if (ok) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
+}
+
 } // namespace
 
 Resource uiResource(const juce::String& fileName) {
@@ -43,9 +59,9 @@ namespace detail {
 
 juce::Typeface::Ptr loadTypeface(const ResourceLookup& lookup, const juce::String& fileName) {
     const Resource r = lookup(fileName);
-    if (r.data == nullptr || r.size <= 0) return nullptr;
+    if (r.data == nullptr || r.size <= 0 || !isFont(r)) return nullptr;
     auto typeface = juce::Typeface::createSystemTypefaceFor(r.data, static_cast<size_t>(r.size));
-    // This JUCE gives a typeface with an empty name for bytes that are not a font.
+    // A face without a family name is no use either.
     if (typeface == nullptr || typeface->getName().isEmpty()) return nullptr;
     return typeface;
 }
