@@ -45,6 +45,12 @@ void Files::add(const juce::String& fileName, const juce::Image& image) {
     files[fileName] = out.getMemoryBlock();
 }
 
+void Files::addJpeg(const juce::String& fileName, const juce::Image& image) {
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream(image, out);
+    files[fileName] = out.getMemoryBlock();
+}
+
 ResourceLookup Files::lookup() const {
     return [this](const juce::String& fileName) -> Resource {
         const auto found = files.find(fileName);

@@ -31,7 +31,8 @@ KnobFrame decodeKnobFrame(juce::Colour c);
 // PNG files in memory, served by file name the way the embedded set serves them.
 class Files {
   public:
-    void add(const juce::String& fileName, const juce::Image& image);
+    void add(const juce::String& fileName, const juce::Image& image); // as PNG
+    void addJpeg(const juce::String& fileName, const juce::Image& image);
     ResourceLookup lookup() const;
 
   private:

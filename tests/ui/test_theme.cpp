@@ -120,6 +120,17 @@ TEST_F(SkinTable, PicksTheDensityForThePixelScale) {
     EXPECT_FALSE(skin.background.x3.isValid());
 }
 
+TEST_F(SkinTable, DecodesTheJpegBackgroundPair) {
+    juce::Image panel(juce::Image::RGB, 90, 67, false);
+    panel.clear(panel.getBounds(), juce::Colours::darkred);
+    files.addJpeg("background@2x.jpg", panel);
+    files.addJpeg("background@3x.jpg", panel.rescaled(135, 100));
+    const Skin skin(files.lookup());
+    EXPECT_EQ(skin.background.x2.getBounds(), juce::Rectangle<int>(90, 67));
+    EXPECT_EQ(skin.background.x3.getBounds(), juce::Rectangle<int>(135, 100));
+    EXPECT_EQ(skin.images.count("background"), 0u); // the panel paints it, not the skin
+}
+
 TEST_F(SkinTable, UndecodableBytesLeaveTheImageNull) {
     const char junk[] = "not a png";
     const auto base = files.lookup();
