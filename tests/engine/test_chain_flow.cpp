@@ -446,5 +446,26 @@ TEST(ChainFlow, HistoryDoesNotSurviveReset) {
     EXPECT_EQ(run(*played, 20000), run(*fresh, 20000));
 }
 
+TEST(ChainFlow, LinkedInputDynamicsCarryThePreviousSynthesisOutput) {
+    // Monitor mode makes the synthesis output the modulator itself, so with the
+    // link every block hears the previous sample's output through the gate.
+    const Patch base = with(initPatch(), {{"voc.monitor", "1"}, {"gate.in.on", "1"}});
+    const auto plain = makeChain(base);
+    const auto linked = makeChain(with(base, {{"gate.in.link", "1"}}));
+    const auto offLink = makeChain(with(base, {{"gate.in.on", "0"}, {"gate.in.link", "1"}}));
+    const auto off = makeChain(with(base, {{"gate.in.on", "0"}}));
+    int32 previous = 0;
+    int32 worst = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const int32 x = sine(440, n, 0.7);
+        const int32 now = leftOf(plain->processSample(x, 0));
+        const int32 late = leftOf(linked->processSample(x, 0));
+        if (n > 2000) worst = std::max(worst, std::abs(late - previous));
+        previous = now;
+        ASSERT_EQ(offLink->processSample(x, 0), off->processSample(x, 0)) << n;
+    }
+    EXPECT_LE(worst, 2); // the gate gain of one sample later
+}
+
 } // namespace
 } // namespace zarn
