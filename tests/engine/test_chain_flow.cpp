@@ -257,6 +257,31 @@ TEST(ChainFlow, StolenVoiceRetriggersAfterAOneTickGap) {
     EXPECT_LT(voice.portPitch, chain->noteSignal(0));
 }
 
+TEST(ChainFlow, SharedBlockEnvelopesFollowTheMonoAllocator) {
+    // A second note takes the mono allocator's only voice while it is held (a
+    // one-tick gap) but a free poly voice; the block's envelope shows the gap.
+    const auto chain = makeChain(with(
+        initPatch(), {{"outvca.on", "1"}, {"outvca.sustain", "127"}, {"outvca.release", "0"}}));
+    const int32& word = chain->blocks[0].outvcaWord;
+    run(*chain, 400);
+    EXPECT_EQ(word, 0);
+    chain->polyAllocator.noteOn(60);
+    run(*chain, 4000);
+    const int32 held = word;
+    ASSERT_GT(held, kUnity / 2);
+    chain->polyAllocator.noteOn(64);
+    run(*chain, 4);
+    EXPECT_LT(word, held - held / 10);
+    run(*chain, 400);
+    EXPECT_GE(word, held - held / 100);
+}
+
+TEST(ChainFlow, EveryActiveVoiceRunsWithoutNotes) {
+    const auto chain = makeChain(with(initPatch(), {{"midi.voices", "6"}}));
+    run(*chain, 8);
+    for (int k = 0; k < 32; ++k) EXPECT_EQ(chain->voices[k].oscPitch[0] != 0, k < 6) << k;
+}
+
 TEST(ChainFlow, ControlTickEndsTheFourthCall) {
     const auto chain = makeChain(initPatch());
     for (int n = 0; n < 3; ++n) chain->processSample(0x300000, 0);
