@@ -69,242 +69,291 @@ template <typename M, typename P> bool holdsKnobWord(const M& m, P p) {
 
 class Settings {
   public:
-    using Items = std::vector<std::pair<std::string, int64>>;
+    // Where a value lives: owner ("voice" 3, "block" 0 or the Chain), module (index
+    // -1 when single), and which of its values.
+    struct Item {
+        const char* owner;
+        int ownerIndex;
+        const char* module;
+        int moduleIndex;
+        const char* what;
+        int index;
+        int64 value;
 
-    explicit Settings(const Chain& c) { chain(c); }
+        std::string name() const {
+            std::string n;
+            if (*owner) n.append(owner).append(std::to_string(ownerIndex)).append(".");
+            n.append(module);
+            if (moduleIndex >= 0) n.append("[").append(std::to_string(moduleIndex)).append("]");
+            n.append(".").append(what);
+            if (index >= 0) n.append(std::to_string(index));
+            return n;
+        }
+    };
 
-    const Items& items() const { return items_; }
+    Settings() = default;
+    explicit Settings(const Chain& c) { read(c); }
+
+    // Replaces the items by those of c, keeping the storage.
+    const Settings& read(const Chain& c) {
+        items_.clear();
+        chain(c);
+        return *this;
+    }
+
+    const std::vector<Item>& items() const { return items_; }
 
   private:
-    void add(const std::string& name, int64 v) { items_.emplace_back(prefix_ + name, v); }
+    void add(const char* module, int moduleIndex, const char* what, int index, int64 v) {
+        items_.push_back({owner_, ownerIndex_, module, moduleIndex, what, index, v});
+    }
 
-    template <typename M> void words(const std::string& name, const M& m, int count) {
+    template <typename M> void words(const char* name, int n, const M& m, int count) {
         for (int i = 0; i < count; ++i)
-            add(name + "." + std::to_string(i), m.word(static_cast<typename M::Param>(i)));
+            add(name, n, "word", i, m.word(static_cast<typename M::Param>(i)));
     }
-    template <typename M> void words(const std::string& name, const M& m) {
-        words(name, m, static_cast<int>(std::size(M::params)));
+    template <typename M> void words(const char* name, int n, const M& m) {
+        words(name, n, m, static_cast<int>(std::size(M::params)));
     }
 
-    template <typename M> void bytes(const std::string& name, const M& m) {
+    template <typename M> void bytes(const char* name, int n, const M& m) {
         static_assert(std::has_unique_object_representations_v<M>);
         int32 w[sizeof(M) / 4];
         std::memcpy(w, &m, sizeof(w));
-        for (std::size_t i = 0; i < std::size(w); ++i) add(name + "#" + std::to_string(i), w[i]);
+        for (std::size_t i = 0; i < std::size(w); ++i)
+            add(name, n, "byte", static_cast<int>(i) * 4, w[i]);
     }
 
-    void noise(const std::string& name, const Noise& n) {
-        add(name + ".color", n.color());
-        add(name + ".pole", n.pole());
-        add(name + ".gain", n.inputGain());
-        add(name + ".boost", n.boost());
+    void noise(const char* name, int n, const Noise& x) {
+        add(name, n, "color", -1, x.color());
+        add(name, n, "pole", -1, x.pole());
+        add(name, n, "gain", -1, x.inputGain());
+        add(name, n, "boost", -1, x.boost());
     }
-    void follower(const std::string& name, const EnvFollower& f) {
-        add(name + ".attack", f.word(false));
-        add(name + ".release", f.word(true));
+    void follower(const char* name, const EnvFollower& f) {
+        add(name, -1, "attack", -1, f.word(false));
+        add(name, -1, "release", -1, f.word(true));
     }
-    void stage(const std::string& name, const GainStageProc& g) {
-        add(name + ".on", g.on);
-        add(name + ".count", g.count);
+    void stage(const char* name, const GainStageProc& g) {
+        add(name, -1, "on", -1, g.on);
+        add(name, -1, "count", -1, g.count);
         for (int i = 0; i < g.count; ++i) {
-            add(name + ".kind" + std::to_string(i), g.terms[i].kind);
-            add(name + ".knob" + std::to_string(i), g.terms[i].knob);
-            add(name + ".word" + std::to_string(i), g.word(i));
-            add(name + ".db" + std::to_string(i), std::llround(g.terms[i].dbGain * 1e12));
+            add(name, -1, "kind", i, g.terms[i].kind);
+            add(name, -1, "knob", i, g.terms[i].knob);
+            add(name, -1, "word", i, g.word(i));
+            add(name, -1, "db", i, std::llround(g.terms[i].dbGain * 1e12));
         }
     }
-    void synthesis(const std::string& name, const VocoderSynthesis& s) {
-        add(name + ".level", s.levelWord());
+    void synthesis(const VocoderSynthesis& s) {
+        add("synthesis", -1, "level", -1, s.levelWord());
         VocoderSynthesis copy = s;
         copy.gainWord = 0; // the level ramp's live word
-        bytes(name, copy);
+        bytes("synthesis", -1, copy);
     }
+    // The LFOs keep their wave and range to themselves: a few ticks from phase 0 show them.
+    template <typename Lfo, typename Tick> void lfo(const char* name, int n, Lfo l, Tick tick) {
+        l.reset(0);
+        for (int i = 0; i < 48; ++i) {
+            const int32 y = tick(l);
+            if (i % 12 == 0) add(name, n, "tick", i, y);
+        }
+    }
+
     void analysis(const VocoderAnalysis& a) {
         // The emphasis switch has no view of its own: its response to a burst shows it.
         VocoderAnalysis probe = a;
         for (int i = 0; i < 256; ++i)
             if (probe.processAudio((i & 8) ? 0x300000 : -0x300000)) probe.controlTick();
-        for (int b = 0; b < 16; ++b) add("analysis.env" + std::to_string(b), probe.envelope[b]);
+        for (int b = 0; b < 16; ++b) add("analysis", -1, "envelope", b, probe.envelope[b]);
     }
-    void gate(const std::string& name, const Expander& g) { words(name, g); }
 
     void voice(const Voice& v) {
         for (int n = 0; n < 2; ++n) {
-            const std::string i = std::to_string(n);
-            words("oscA" + i, v.oscA[n], 10);
-            words("oscB" + i, v.oscB[n], 9);
-            words("masterOsc" + i, v.masterOsc[n], 5);
-            words("spectralOsc" + i, v.spectralOsc[n], 10);
-            words("formantOsc" + i, v.formantOsc[n], 7);
-            words("lfoA" + i, v.lfoA[n], 8);
-            words("lfoSlave" + i, v.lfoSlave[n], 5);
-            add("lfoSlave" + i + ".kind", v.lfoSlave[n].kind);
-            words("vdivFilter" + i, v.vdivFilter[n]);
+            words("oscA", n, v.oscA[n], 10);
+            words("oscB", n, v.oscB[n], 9);
+            words("masterOsc", n, v.masterOsc[n], 5);
+            words("spectralOsc", n, v.spectralOsc[n], 10);
+            words("formantOsc", n, v.formantOsc[n], 7);
+            words("lfoA", n, v.lfoA[n], 8);
+            lfo("lfoA", n, v.lfoA[n], [](LfoA& l) { return l.tick(0, 0, 0); });
+            words("lfoSlave", n, v.lfoSlave[n], 5);
+            lfo("lfoSlave", n, v.lfoSlave[n], [](LfoSlave& l) { return l.tick(0x40000, 0); });
+            add("lfoSlave", n, "kind", -1, v.lfoSlave[n].kind);
+            words("vdivFilter", n, v.vdivFilter[n]);
         }
         for (int n = 0; n < 4; ++n) {
-            words("slaveC" + std::to_string(n), v.slaveC[n], 4);
-            words("slaveB" + std::to_string(n), v.slaveB[n], 5);
+            words("slaveC", n, v.slaveC[n], 4);
+            words("slaveB", n, v.slaveB[n], 5);
         }
         for (int n = 0; n < 3; ++n) {
-            words("slaveE" + std::to_string(n), v.slaveE[n], 4);
-            words("bankC" + std::to_string(n), v.bankC[n]);
+            words("slaveE", n, v.slaveE[n], 4);
+            words("bankC", n, v.bankC[n]);
         }
-        noise("carrierNoise", v.carrierNoise);
-        noise("vuvNoise", v.vuvNoise);
-        words("cfE", v.cfE);
-        words("cfF", v.cfF);
-        words("cfC", v.cfC);
-        words("cfD", v.cfD);
-        words("cfVowel", v.cfVowel);
-        words("cfB", v.cfB, 1);
-        words("shelf", v.shelf);
-        bytes("vcaEnv", v.vcaEnv);
-        bytes("menv", v.menv);
-        bytes("postEnv", v.postEnv);
-        bytes("vcaModEnv", v.vcaModEnv);
-        words("drum", v.drum, 16);
+        noise("carrierNoise", -1, v.carrierNoise);
+        noise("vuvNoise", -1, v.vuvNoise);
+        words("cfE", -1, v.cfE);
+        words("cfF", -1, v.cfF);
+        words("cfC", -1, v.cfC);
+        words("cfD", -1, v.cfD);
+        words("cfVowel", -1, v.cfVowel);
+        words("cfB", -1, v.cfB, 1);
+        words("shelf", -1, v.shelf);
+        bytes("vcaEnv", -1, v.vcaEnv);
+        bytes("menv", -1, v.menv);
+        bytes("postEnv", -1, v.postEnv);
+        bytes("vcaModEnv", -1, v.vcaModEnv);
+        words("drum", -1, v.drum, 16);
         for (int k = 0; k < OscSineBank::kPartials; ++k)
             for (int p = 0; p < 4; ++p)
-                add("sineBank" + std::to_string(k) + "." + std::to_string(p),
+                add("sineBank", k, "word", p,
                     v.sineBank.word(static_cast<OscSineBank::Param>(p), k));
-        words("nkeyFilter", v.nkeyFilter);
-        gate("nkeyGate", v.nkeyGate);
-        words("noiseHp", v.noiseHp, 1);
-        words("spkFilter", v.spkFilter);
-        add("csw", v.csw.word());
-        words("bankD", v.bankD);
-        add("portA", v.portA.word());
-        add("portB", v.portB.word());
-        words("nshelf", v.nshelf);
-        add("vcaSmooth", v.vcaSmooth.word());
-        words("cch", v.cch);
-        synthesis("synthesis", v.synthesis);
+        words("nkeyFilter", -1, v.nkeyFilter);
+        words("nkeyGate", -1, v.nkeyGate);
+        words("noiseHp", -1, v.noiseHp, 1);
+        words("spkFilter", -1, v.spkFilter);
+        add("csw", -1, "word", -1, v.csw.word());
+        words("bankD", -1, v.bankD);
+        add("portA", -1, "word", -1, v.portA.word());
+        add("portB", -1, "word", -1, v.portB.word());
+        words("nshelf", -1, v.nshelf);
+        add("vcaSmooth", -1, "word", -1, v.vcaSmooth.word());
+        words("cch", -1, v.cch);
+        synthesis(v.synthesis);
     }
 
     void block(const Block& b) {
-        words("shelf", b.shelf);
-        bytes("outvcaEnv", b.outvcaEnv);
-        gate("gateOut", b.gateOut);
-        words("od", b.od);
-        words("compOut", b.compOut);
-        words("ph", b.ph);
-        words("ch", b.ch);
+        words("shelf", -1, b.shelf);
+        bytes("outvcaEnv", -1, b.outvcaEnv);
+        words("gateOut", -1, b.gateOut);
+        words("od", -1, b.od);
+        words("compOut", -1, b.compOut);
+        words("ph", -1, b.ph);
+        words("ch", -1, b.ch);
         for (int n = 0; n < 2; ++n) {
-            const std::string i = std::to_string(n);
-            words("olfoA" + i, b.olfoA[n], 8);
-            words("olfoC" + i, b.olfoC[n], 6);
-            words("olfoSlave" + i, b.olfoSlave[n], 5);
-            add("olfoSlave" + i + ".kind", b.olfoSlave[n].kind);
-            words("dryHp" + i, b.dryHp[n]);
+            words("olfoA", n, b.olfoA[n], 8);
+            lfo("olfoA", n, b.olfoA[n], [](LfoA& l) { return l.tick(0, 0, 0); });
+            words("olfoC", n, b.olfoC[n], 6);
+            lfo("olfoC", n, b.olfoC[n], [](LfoC& l) { return l.tick(0); });
+            words("olfoSlave", n, b.olfoSlave[n], 5);
+            lfo("olfoSlave", n, b.olfoSlave[n], [](LfoSlave& l) { return l.tick(0x40000, 0); });
+            add("olfoSlave", n, "kind", -1, b.olfoSlave[n].kind);
+            words("dryHp", n, b.dryHp[n]);
         }
-        words("ringOsc", b.ringOsc, 6);
-        words("dryVowel", b.dryVowel);
-        bytes("dryEnv", b.dryEnv);
-        words("ofc", b.ofc);
-        words("oeq", b.oeq);
-        add("osw", b.osw.word());
+        words("ringOsc", -1, b.ringOsc, 6);
+        words("dryVowel", -1, b.dryVowel);
+        bytes("dryEnv", -1, b.dryEnv);
+        words("ofc", -1, b.ofc);
+        words("oeq", -1, b.oeq);
+        add("osw", -1, "word", -1, b.osw.word());
     }
 
     void chain(const Chain& c) {
-        add("activeVoices", c.activeVoices);
-        add("polyVoices", c.polyAllocator.numVoices());
-        add("bendRange", c.polyAllocator.bendRange());
-        add("monoBendRange", c.monoAllocator.bendRange());
-        for (int n = 0; n < 2; ++n) noise("modNoise" + std::to_string(n), c.modNoise[n]);
-        words("modMixer", c.modMixer);
-        words("modXfade", c.modXfade);
+        add("activeVoices", -1, "count", -1, c.activeVoices);
+        add("polyAllocator", -1, "voices", -1, c.polyAllocator.numVoices());
+        add("polyAllocator", -1, "bendRange", -1, c.polyAllocator.bendRange());
+        add("monoAllocator", -1, "bendRange", -1, c.monoAllocator.bendRange());
+        for (int n = 0; n < 2; ++n) noise("modNoise", n, c.modNoise[n]);
+        words("modMixer", -1, c.modMixer);
+        words("modXfade", -1, c.modXfade);
         stage("modGainL", c.modGainL);
         stage("modGainR", c.modGainR);
         stage("vgGain", c.vgGain);
-        words("vfB", c.vfB, 1);
-        words("vfD", c.vfD);
-        words("eq", c.eq);
-        gate("gateIn", c.gateIn);
-        words("compIn", c.compIn);
+        words("vfB", -1, c.vfB, 1);
+        words("vfD", -1, c.vfD);
+        words("eq", -1, c.eq);
+        words("gateIn", -1, c.gateIn);
+        words("compIn", -1, c.compIn);
         follower("vef", c.vef);
-        words("vuvLp", c.vuvLp, 1);
-        words("vuvHp", c.vuvHp, 1);
+        words("vuvLp", -1, c.vuvLp, 1);
+        words("vuvHp", -1, c.vuvHp, 1);
         follower("vuvLpFollower", c.vuvLpFollower);
         follower("vuvHpFollower", c.vuvHpFollower);
         analysis(c.analysis);
-        words("cmixMixer", c.cmixMixer);
-        words("vuvNoiseMixer", c.vuvNoiseMixer);
-        words("cmix8", c.cmix8);
-        words("vuvXfade", c.vuvXfade);
+        words("cmixMixer", -1, c.cmixMixer);
+        words("vuvNoiseMixer", -1, c.vuvNoiseMixer);
+        words("cmix8", -1, c.cmix8);
+        words("vuvXfade", -1, c.vuvXfade);
         stage("synthGain", c.synthGain);
         stage("scR", c.scR);
         stage("mainL", c.mainL);
-        add("voiceOutLevel", c.voiceOutLevel);
-        synthesis("synthesis", c.synthesis);
-        bytes("postEnvShared", c.postEnvShared);
-        words("dryXfade", c.dryXfade);
-        words("dryMixer", c.dryMixer);
+        add("voiceOutLevel", -1, "word", -1, c.voiceOutLevel);
+        synthesis(c.synthesis);
+        bytes("postEnvShared", -1, c.postEnvShared);
+        words("dryXfade", -1, c.dryXfade);
+        words("dryMixer", -1, c.dryMixer);
         stage("pgGain", c.pgGain);
-        add("outLevel", c.outLevel);
-        words("vph", c.vph);
-        words("outPan", c.outPan);
-        words("ringPan", c.ringPan);
-        words("ringMod", c.ringMod);
+        add("outLevel", -1, "word", -1, c.outLevel);
+        words("vph", -1, c.vph);
+        words("outPan", -1, c.outPan);
+        words("ringPan", -1, c.ringPan);
+        words("ringMod", -1, c.ringMod);
         follower("ringFollower", c.ringFollower);
         follower("ptrkFollower", c.ptrkFollower);
         stage("ptrkGain", c.ptrkGain);
-        bytes("ptrkPartial", c.ptrkPartial);
-        add("ptrkSmooth", c.ptrkSmooth.word());
-        add("ringOutLevel", c.ringOutLevel);
-        words("fold", c.fold);
-        words("vdivTrim", c.vdivTrim);
-        for (int n = 0; n < 2; ++n) bytes("vdivDiv" + std::to_string(n), c.vdivDiv[n]);
-        words("omix", c.omix);
-        add("spkShift", c.spkShift);
-        words("polyMixer", c.polyMixer);
-        words("bankIn", c.bankIn);
-        words("bankOut", c.bankOut);
-        words("ofcMixer", c.ofcMixer);
+        bytes("ptrkPartial", -1, c.ptrkPartial);
+        add("ptrkSmooth", -1, "word", -1, c.ptrkSmooth.word());
+        add("ringOutLevel", -1, "word", -1, c.ringOutLevel);
+        words("fold", -1, c.fold);
+        words("vdivTrim", -1, c.vdivTrim);
+        for (int n = 0; n < 2; ++n) bytes("vdivDiv", n, c.vdivDiv[n]);
+        words("omix", -1, c.omix);
+        add("spkShift", -1, "value", -1, c.spkShift);
+        words("polyMixer", -1, c.polyMixer);
+        words("bankIn", -1, c.bankIn);
+        words("bankOut", -1, c.bankOut);
+        words("ofcMixer", -1, c.ofcMixer);
         stage("dryGain", c.dryGain);
-        words("vfF", c.vfF);
+        words("vfF", -1, c.vfF);
         stage("vgPostGain", c.vgPostGain);
-        for (int n = 0; n < Chain::kBlocks; ++n) words("dryf" + std::to_string(n), c.dryf[n]);
-        words("vptFilter", c.vptFilter);
+        for (int n = 0; n < Chain::kBlocks; ++n) words("dryf", n, c.dryf[n]);
+        words("vptFilter", -1, c.vptFilter);
         follower("vptFollower", c.vptFollower);
-        add("vptPort", c.vptPort.word());
-        words("vfA", c.vfA, 1);
-        for (int n = 0; n < 2; ++n) add("subOffset" + std::to_string(n), c.subOffset[n].word());
-        add("vcaShift", c.vcaShift);
-        for (int n = 0; n < 2; ++n) words("vsh" + std::to_string(n), c.vsh[n]);
-        words("cchMixer", c.cchMixer);
-        add("ogcShift", c.ogcShift);
-        add("vsmSmooth", c.vsmSmooth.word());
-        add("vsmAmp", c.vsmAmp);
+        add("vptPort", -1, "word", -1, c.vptPort.word());
+        words("vfA", -1, c.vfA, 1);
+        for (int n = 0; n < 2; ++n) add("subOffset", n, "word", -1, c.subOffset[n].word());
+        add("vcaShift", -1, "value", -1, c.vcaShift);
+        for (int n = 0; n < 2; ++n) words("vsh", n, c.vsh[n]);
+        words("cchMixer", -1, c.cchMixer);
+        add("ogcShift", -1, "value", -1, c.ogcShift);
+        add("vsmSmooth", -1, "word", -1, c.vsmSmooth.word());
+        add("vsmAmp", -1, "word", -1, c.vsmAmp);
         for (int k = 0; k < Chain::kVoices; ++k) {
-            prefix_ = "voice" + std::to_string(k) + ".";
+            owner_ = "voice";
+            ownerIndex_ = k;
             voice(c.voices[k]);
         }
         for (int b = 0; b < Chain::kBlocks; ++b) {
-            prefix_ = "block" + std::to_string(b) + ".";
+            owner_ = "block";
+            ownerIndex_ = b;
             block(c.blocks[b]);
         }
-        prefix_.clear();
+        owner_ = "";
     }
 
-    Items items_;
-    std::string prefix_;
+    std::vector<Item> items_;
+    const char* owner_ = "";
+    int ownerIndex_ = 0;
 };
 
 // The settings in which two chains differ, at most a few of them.
-std::string differences(const Chain& a, const Chain& b) {
-    const Settings sa(a), sb(b);
+std::string differences(const Settings& sa, const Settings& sb) {
     if (sa.items().size() != sb.items().size()) return "different inventories";
     std::string out;
     int shown = 0;
     for (std::size_t i = 0; i < sa.items().size() && shown < 8; ++i) {
-        const auto& [name, va] = sa.items()[i];
-        const int64 vb = sb.items()[i].second;
-        if (va != vb) {
-            out += name + ": " + std::to_string(va) + " vs " + std::to_string(vb) + "\n";
+        const Settings::Item& a = sa.items()[i];
+        const int64 vb = sb.items()[i].value;
+        if (a.value != vb) {
+            out.append(a.name()).append(": ").append(std::to_string(a.value));
+            out.append(" vs ").append(std::to_string(vb)).append("\n");
             ++shown;
         }
     }
     return out;
+}
+
+std::string differences(const Chain& a, const Chain& b) {
+    return differences(Settings(a), Settings(b));
 }
 
 // The reference: p applied by force, as reset does it (the slave LFO kinds first).
@@ -384,8 +433,7 @@ TEST(ChainApply, EveryTableReachesItsModules) {
     const std::vector<Reach> cases = {
         {"mod.gainL amp term", [](const Chain& c) { return c.modGainL.word(0); },
          [] { return Amplifier::gainWord(90); }},
-        {"mod.gainL db term", [](const Chain& c) { return c.modGainL.word(1); },
-         [] { return 25; }},
+        {"mod.gainL db term", [](const Chain& c) { return c.modGainL.word(1); }, [] { return 25; }},
         {"eq.freq", [](const Chain& c) { return c.eq.word(EqMid::Param::midFreq); },
          [] { return knobWord<EqMid>(EqMid::Param::midFreq, 90); }},
         {"gate.in.hold", [](const Chain& c) { return c.gateIn.word(Expander::Param::gateHold); },
@@ -658,6 +706,182 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
 
         incremental->setPatch(base);
         EXPECT_EQ(differences(*incremental, *forcedBase), "") << k.what << ", undone";
+    }
+}
+
+// Fields that reach no setting: no setter reads them, because the flow reads them at
+// run time from the applied copy (types, selectors, switches, route sources and
+// constants) or nothing does ("hw."); the LFOs' mono switches, whose setters only
+// restart a phase; and, with the record defaults, fields that select nothing: carrier
+// source levels 8..14, and "arch.synthesis", which only limits the voice count.
+bool reachesNoSetting(std::string_view f) {
+    static constexpr std::string_view names[] = {"io.voiceInput",
+                                                 "hw.character",
+                                                 "hw.inputDrive",
+                                                 "hw.adcNoise",
+                                                 "hw.dryDroop",
+                                                 "hw.masterVolume",
+                                                 "arch.synthesis",
+                                                 "midi.octaveShift",
+                                                 "mod.mix",
+                                                 "mod.mixer.src1",
+                                                 "mod.mixer.src2",
+                                                 "mod.mixer.src3",
+                                                 "vf.type",
+                                                 "vf.outD",
+                                                 "eq.on",
+                                                 "gate.in.on",
+                                                 "gate.in.link",
+                                                 "gate.in.position",
+                                                 "comp.in.on",
+                                                 "comp.in.link",
+                                                 "voc.monitor",
+                                                 "osc1.type",
+                                                 "osc2.type",
+                                                 "slv1.type",
+                                                 "slv2.type",
+                                                 "slv3.type",
+                                                 "slv4.type",
+                                                 "slv1.master",
+                                                 "slv2.master",
+                                                 "slv3.master",
+                                                 "slv4.master",
+                                                 "noise.on",
+                                                 "cmix.type",
+                                                 "cmix.direct",
+                                                 "cf.type",
+                                                 "shelf.position",
+                                                 "vca.on",
+                                                 "vca.position",
+                                                 "vca.gate",
+                                                 "menv.on",
+                                                 "lfo1.on",
+                                                 "lfo1.mode",
+                                                 "lfo1.unipolar",
+                                                 "lfo1.resetOnGate",
+                                                 "lfo1.master",
+                                                 "lfo2.on",
+                                                 "lfo2.mode",
+                                                 "lfo2.unipolar",
+                                                 "lfo2.resetOnGate",
+                                                 "lfo2.master",
+                                                 "port.mode",
+                                                 "vuv.on",
+                                                 "voice.plus6",
+                                                 "post.on",
+                                                 "dry.mode",
+                                                 "dry.source",
+                                                 "outvca.on",
+                                                 "outvca.gate",
+                                                 "gate.out.on",
+                                                 "gate.out.link",
+                                                 "gate.out.position",
+                                                 "od.on",
+                                                 "comp.out.on",
+                                                 "comp.out.link",
+                                                 "ph.on",
+                                                 "ch.on",
+                                                 "post.position",
+                                                 "vph.on",
+                                                 "pan.on",
+                                                 "olfo1.type",
+                                                 "olfo1.master",
+                                                 "olfo2.type",
+                                                 "olfo2.master",
+                                                 "ring.on",
+                                                 "ptrk.on",
+                                                 "sb.on",
+                                                 "sb.master",
+                                                 "sb.mixin",
+                                                 "vca.module",
+                                                 "drum.on",
+                                                 "fold.on",
+                                                 "nkey.on",
+                                                 "nkey.level",
+                                                 "vdiv.on",
+                                                 "vdiv.aLevel",
+                                                 "vdiv.bLevel",
+                                                 "slv4.level",
+                                                 "vef.tap",
+                                                 "vpt.on",
+                                                 "vpt.filterOut",
+                                                 "vuv.swap",
+                                                 "vuv.noiseDirect",
+                                                 "omix.on",
+                                                 "noise.hpOn",
+                                                 "spk.on",
+                                                 "spk.trig",
+                                                 "spk.level",
+                                                 "csw.on",
+                                                 "voice.polyMix",
+                                                 "dry.hpStages",
+                                                 "dry.wetFirst",
+                                                 "comp.out.position",
+                                                 "dry.vowelOn",
+                                                 "dry.envOn",
+                                                 "vg.position",
+                                                 "ofc.on",
+                                                 "nshelf.on",
+                                                 "oeq.on",
+                                                 "sub.on",
+                                                 "sub.trig",
+                                                 "sub.levelA",
+                                                 "sub.levelB",
+                                                 "vsh1.on",
+                                                 "vsh2.on",
+                                                 "cch.on",
+                                                 "osw.on",
+                                                 "ogc.on",
+                                                 "ogc.ctl",
+                                                 "vsm.on",
+                                                 "route.osc1.sync.amount",
+                                                 "route.osc2.sync.amount",
+                                                 "route.sb.sync.amount",
+                                                 "lfo1.mono",
+                                                 "lfo2.mono",
+                                                 "olfo1.mono",
+                                                 "olfo2.mono"};
+    if (std::find(std::begin(names), std::end(names), f) != std::end(names)) return true;
+    if (f.starts_with("midi.startKey")) return true;
+    return f.starts_with("route.") &&
+           (f.ends_with(".src") || f.ends_with(".constLevel") || f.ends_with(".constUnipolar"));
+}
+
+// Field by field over the whole table: a field that a setter reads changes some
+// setting and one read at run time changes none; applied incrementally and undone, each
+// leaves the settings of a forced application.
+TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
+    const Patch base;
+    const auto incremental = makeChain();
+    const auto forced = makeChain();
+    applyForced(*forced, base);
+    const Settings baseSettings(*forced);
+    Settings settings, other;
+    ASSERT_EQ(differences(other.read(*incremental), baseSettings), "");
+
+    for (const std::string_view name : patchFieldNames()) {
+        Patch p = base;
+        const int index = patchValueIndex(name);
+        std::string value = "amp:50"; // a gain stage
+        if (index >= 0) {
+            const int32 v = *patchValue(p, index);
+            value = v == 0 ? "100" : "0";
+            if (name == "midi.voices") value = "8";
+            if (name.ends_with(".slaveKind")) value = "2";
+            // Source selectors: 99 selects none; source 5 (noise) is at level 0.
+            if (name.starts_with("cmix")) value = v == 99 || v == 5 ? "0" : "99";
+        }
+        ASSERT_TRUE(setPatchField(p, name, value)) << name;
+
+        incremental->setPatch(p);
+        applyForced(*forced, p);
+        settings.read(*forced);
+        EXPECT_EQ(differences(other.read(*incremental), settings), "") << name;
+        const bool reached = differences(settings, baseSettings) != "";
+        EXPECT_EQ(reached, !reachesNoSetting(name)) << name;
+
+        incremental->setPatch(base);
+        EXPECT_EQ(differences(other.read(*incremental), baseSettings), "") << name << ", undone";
     }
 }
 
