@@ -1,9 +1,13 @@
 #include "engine/chain.h"
 
+#include "dsp/tables.h"
 #include "patch/patch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -323,25 +327,34 @@ TEST(ChainRamps, ColourChangesSettleOnTheFirstStep) {
     EXPECT_EQ(chain->rampValue[94], 127);
 }
 
-TEST(ChainRamps, OutputLevelSweepHasNoJumps) {
-    // Moving out.level in steps through setPatch: the level word moves only by ramp
-    // steps, each at most 1/64 of the remaining distance.
+TEST(ChainRamps, OutputLevelSweepIsHeardWithoutSteps) {
+    // The modulator itself on the output (monitor), held at a constant word, while
+    // out.level falls in steps of 10: the output moves only in ramp steps, each a
+    // small part of the jump that the level change alone would make.
     const auto chain = freshChain();
-    int32 last = chain->outLevel;
-    int32 largest = 0;
-    for (int level = 100; level >= 0; level -= 10) {
-        chain->setPatch(with(Patch{}, {{"out.level", std::to_string(level).c_str()}}));
-        ASSERT_EQ(chain->outLevel, last) << "setPatch itself moves nothing";
-        for (int n = 0; n < 480; ++n) {
-            chain->processSample(0, 0);
-            const int32 now = chain->outLevel;
-            const int64 distance = int64{last} - chain->ramps.entries[0].target;
-            ASSERT_LE(last - now, distance / 64 + 1 + ParamRamp::kSnap);
-            largest = std::max(largest, last - now);
+    Patch p = with(initPatch(), {{"voc.monitor", "1"}});
+    chain->setPatch(p);
+    chain->reset(3);
+    constexpr int32 kIn = 0x400000;
+    const auto left = [](std::uint64_t out) { return static_cast<int32>(out & 0xFFFFFFFFu); };
+    for (int n = 0; n < 2000; ++n) chain->processSample(kIn, 0);
+    int32 last = left(chain->processSample(kIn, 0));
+    int64 largestJump = 0; // between two neighbouring levels of the sweep, unramped
+    int64 largestStep = 0;
+    for (int level = 120; level >= 0; level -= 10) {
+        const auto& table = synth_tables::kOutLevel;
+        largestJump = std::max<int64>(largestJump, table[level + 10] - table[level]);
+        p.outLevel = level;
+        chain->setPatch(p);
+        for (int n = 0; n < 2400; ++n) {
+            const int32 now = left(chain->processSample(kIn, 0));
+            largestStep = std::max<int64>(largestStep, std::abs(int64{now} - last));
             last = now;
         }
     }
-    EXPECT_GT(largest, 0);
+    // The output is the level word times about half full scale.
+    EXPECT_GT(largestStep, 0);
+    EXPECT_LT(largestStep * 32, largestJump / 2);
 }
 
 } // namespace
