@@ -83,9 +83,21 @@ TEST(ChainFlow, MonitorPassesTheInputAtTheInitLevels) {
 }
 
 TEST(ChainFlow, ZeroModulatorGivesExactSilence) {
-    const auto chain = makeChain(initPatch());
+    // The second input joins the modulator through mod.gainR only with io.voiceInput 1.
+    const Patch p = with(initPatch(), {{"mod.gainR", "unity"}});
+    const auto chain = makeChain(p);
+    const auto joined = makeChain(with(p, {{"io.voiceInput", "1"}}));
     chain->polyAllocator.noteOn(60);
-    for (int n = 0; n < 20000; ++n) ASSERT_EQ(chain->processSample(0, 0), 0u) << n;
+    joined->polyAllocator.noteOn(60);
+    uint32 lcg = 3;
+    double e = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int32 second = noiseInput(lcg);
+        ASSERT_EQ(chain->processSample(0, second), 0u) << n;
+        const int32 l = leftOf(joined->processSample(0, second));
+        e += double(l) * l;
+    }
+    EXPECT_GT(e, 0.0);
 }
 
 TEST(ChainFlow, OutputFollowsTheModulatorBand) {
