@@ -27,6 +27,17 @@ std::unique_ptr<Chain> makeChain() {
     return std::make_unique<Chain>();
 }
 
+// Ends the ramps in flight at their targets, as enough ramp steps would: the words
+// an application sets then stand without running the sound path.
+void settleRamps(Chain& c) {
+    for (ParamRamp::Entry& e : c.ramps.entries) {
+        if (e.slot < 0) continue;
+        c.rampValue[e.slot] = e.target;
+        c.rampWrite(e.slot, e.target);
+        e.slot = -1;
+    }
+}
+
 struct Edit {
     const char* field;
     const char* value;
@@ -429,6 +440,7 @@ TEST(ChainApply, EveryTableReachesItsModules) {
                                     });
     const auto c = makeChain();
     c->setPatch(p);
+    settleRamps(*c);
 
     const std::vector<Reach> cases = {
         {"mod.gainL amp term", [](const Chain& c) { return c.modGainL.word(0); },
@@ -690,6 +702,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
     const auto forced = makeChain();
     const auto forcedBase = makeChain();
     incremental->setPatch(base);
+    settleRamps(*incremental);
     applyForced(*forcedBase, base);
     ASSERT_EQ(differences(*incremental, *forcedBase), "");
 
@@ -700,11 +713,13 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         ASSERT_NE(p, base) << k.what;
 
         incremental->setPatch(p);
+        settleRamps(*incremental);
         applyForced(*forced, p);
         EXPECT_EQ(incremental->patch, p) << k.what;
         EXPECT_EQ(differences(*incremental, *forced), "") << k.what;
 
         incremental->setPatch(base);
+        settleRamps(*incremental);
         EXPECT_EQ(differences(*incremental, *forcedBase), "") << k.what << ", undone";
     }
 }
@@ -874,6 +889,7 @@ TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
         ASSERT_TRUE(setPatchField(p, name, value)) << name;
 
         incremental->setPatch(p);
+        settleRamps(*incremental);
         applyForced(*forced, p);
         settings.read(*forced);
         EXPECT_EQ(differences(other.read(*incremental), settings), "") << name;
@@ -881,6 +897,7 @@ TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
         EXPECT_EQ(reached, !reachesNoSetting(name)) << name;
 
         incremental->setPatch(base);
+        settleRamps(*incremental);
         EXPECT_EQ(differences(other.read(*incremental), baseSettings), "") << name << ", undone";
     }
 }
@@ -1076,6 +1093,7 @@ TEST(ChainApply, GroupsRunEverySetterOfTheirRow) {
     Patch p = edited(initPatch(), {{"vg.gain", "amp:70"}});
     const auto c = makeChain();
     c->setPatch(p);
+    settleRamps(*c);
     c->gateIn.setWord(Exp::attack, kMarker);
     c->gateIn.setWord(Exp::gateHold, kMarker);
     c->vgGain.setWord(0, kMarker);
@@ -1428,6 +1446,7 @@ TEST(ChainApply, OnlyAForcedApplicationKicksTheLadders) {
     const Patch p = edited(Patch{}, {{"cf.res", "127"}, {"vf.resF", "127"}});
     const auto c = makeChain();
     c->setPatch(p);
+    settleRamps(*c);
     EXPECT_FALSE(ringing(c->voices[0].cfF));
     EXPECT_FALSE(ringing(c->vfF));
     c->applyParams(p, true);
@@ -1453,6 +1472,7 @@ TEST(ChainApply, ResettingTheLaterGroupsClearsStateAndKeepsSettings) {
                                          {"vpt.portTime", "20"}});
     const auto c = makeChain();
     c->setPatch(p);
+    settleRamps(*c);
     // Settled copies: settings applied, running state as after a reset.
     const FilterF vfF = c->vfF;
     const FilterC vptFilter = c->vptFilter;
