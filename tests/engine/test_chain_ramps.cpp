@@ -341,9 +341,10 @@ TEST(ChainRamps, OutputLevelSweepIsHeardWithoutSteps) {
     int32 last = left(chain->processSample(kIn, 0));
     int64 largestJump = 0; // between two neighbouring levels of the sweep, unramped
     int64 largestStep = 0;
+    const auto& table = synth_tables::kOutLevel;
     for (int level = 120; level >= 0; level -= 10) {
-        const auto& table = synth_tables::kOutLevel;
-        largestJump = std::max<int64>(largestJump, table[level + 10] - table[level]);
+        const int32 from = table[static_cast<std::size_t>(knob::clamp(p.outLevel))];
+        largestJump = std::max<int64>(largestJump, from - table[static_cast<std::size_t>(level)]);
         p.outLevel = level;
         chain->setPatch(p);
         for (int n = 0; n < 2400; ++n) {
