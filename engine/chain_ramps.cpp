@@ -1019,12 +1019,16 @@ void Chain::rampAfterApply(bool force) {
         }
         return;
     }
+    // Only slots pending before this application can be cancelled by it.
+    bool pending[kRampSlots] = {};
+    for (const ParamRamp::Entry& e : ramps.entries)
+        if (e.slot >= 0) pending[e.slot] = true;
     for (int s = 0; s < kRampSlots; ++s) {
         const int t = rampTarget(s);
         const int shift = rampShift(s);
         if (shift == 0) {
             // Not ramped now: settled at its target; a glide in flight stops where it is.
-            ramps.cancel(s);
+            if (pending[s]) ramps.cancel(s);
             rampLastTarget[s] = t;
             rampValue[s] = t;
             if (isRouteSlot(s)) rampWrite(s, t);
