@@ -869,7 +869,7 @@ TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
     for (const std::string_view name : patchFieldNames()) {
         Patch p = base;
         const int index = patchValueIndex(name);
-        std::string value = "amp:50"; // a gain stage
+        std::string_view value = "amp:50"; // a gain stage
         if (index >= 0) {
             const int32 v = *patchValue(p, index);
             value = v == 0 ? "100" : "0";
