@@ -1002,7 +1002,8 @@ TEST(ChainApply, AnIdenticalPatchRunsOnlyTheCarrierMixerRows) {
     for (const Marked& m : marks) EXPECT_FALSE(m.marked(*c)) << m.what;
 }
 
-// The words of the five oscillator and slave blocks, marked on the first and last voice.
+// The words of the oscillator and slave blocks (0, 1 osc1, osc2; 2..5 slv1..slv4),
+// marked on the first and last voice.
 struct BlockMarks {
     static void mark(Chain& c, int block) {
         for (Voice* v : {&c.voices[0], &c.voices[31]}) {
@@ -1015,11 +1016,11 @@ struct BlockMarks {
             } else {
                 v->slaveC[block - 2].setWord(OscSlvC::Param::detune, kMarker);
                 v->slaveB[block - 2].setWord(OscSlvB::Param::pwma, kMarker);
-                v->slaveE[block - 2].setWord(OscSlvE::Param::fine, kMarker);
+                if (block < 5) v->slaveE[block - 2].setWord(OscSlvE::Param::fine, kMarker);
             }
         }
     }
-    // Marked words still standing, of 5 (oscillator) or 3 (slave) per voice.
+    // Marked words still standing.
     static int standing(const Chain& c, int block) {
         int n = 0;
         for (const Voice* v : {&c.voices[0], &c.voices[31]}) {
@@ -1032,45 +1033,52 @@ struct BlockMarks {
             } else {
                 n += holdsWord(v->slaveC[block - 2], OscSlvC::Param::detune, kMarker);
                 n += holdsWord(v->slaveB[block - 2], OscSlvB::Param::pwma, kMarker);
-                n += holdsWord(v->slaveE[block - 2], OscSlvE::Param::fine, kMarker);
+                if (block < 5) n += holdsWord(v->slaveE[block - 2], OscSlvE::Param::fine, kMarker);
             }
         }
         return n;
     }
-    static int all(int block) { return block < 2 ? 10 : 6; }
+    static int all(int block) { return block < 2 ? 10 : block < 5 ? 6 : 4; }
 };
 
-TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyAllFive) {
+TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyTheFirstFive) {
     struct Case {
         const char* what;
         std::function<void(Patch&)> change;
-        std::array<bool, 5> reapplied;
+        std::array<bool, 6> reapplied;
     };
     const std::vector<Case> cases = {
         {"osc1 route amount",
          [](Patch& p) { p.osc[0].sync.amount = 5; },
-         {true, false, false, false, false}},
+         {true, false, false, false, false, false}},
         {"osc2 route polarity",
          [](Patch& p) { p.osc[1].pitch1.constUnipolar = 1; },
-         {false, true, false, false, false}},
-        {"slv2 master", [](Patch& p) { p.slv[1].master = 2; }, {false, false, false, true, false}},
+         {false, true, false, false, false, false}},
+        {"slv2 master",
+         [](Patch& p) { p.slv[1].master = 2; },
+         {false, false, false, true, false, false}},
         {"slv3 fm route source",
          [](Patch& p) { p.slv[2].fma.src = 4; },
-         {false, false, false, false, true}},
+         {false, false, false, false, true, false}},
+        {"slv4 pwm route source",
+         [](Patch& p) { p.slv[3].pwm.src = 3; },
+         {false, false, false, false, false, true}},
         {"a morph word's value",
          [](Patch& p) { p.morphWords[5] = morph("cf.freq", 7); },
-         {true, true, true, true, true}},
-        {"cf.freq only", [](Patch& p) { p.cfFreq = 3; }, {false, false, false, false, false}},
+         {true, true, true, true, true, false}},
+        {"cf.freq only",
+         [](Patch& p) { p.cfFreq = 3; },
+         {false, false, false, false, false, false}},
     };
     for (const Case& k : cases) {
         const auto c = makeChain();
         const Patch p = initPatch();
         c->setPatch(p);
-        for (int b = 0; b < 5; ++b) BlockMarks::mark(*c, b);
+        for (int b = 0; b < 6; ++b) BlockMarks::mark(*c, b);
         Patch q = p;
         k.change(q);
         c->setPatch(q);
-        for (int b = 0; b < 5; ++b)
+        for (int b = 0; b < 6; ++b)
             EXPECT_EQ(BlockMarks::standing(*c, b), k.reapplied[b] ? 0 : BlockMarks::all(b))
                 << k.what << ", block " << b;
     }
