@@ -23,8 +23,12 @@ using Block = Chain::OutBlocks;
 // A word no knob law gives, to mark module words written by hand.
 constexpr int32 kMarker = 0x123457;
 
+// A Chain with its ramps disarmed: every application then snaps the ramps, so the words
+// that the setters write stand, and these tests see the application alone.
 std::unique_ptr<Chain> makeChain() {
-    return std::make_unique<Chain>();
+    auto c = std::make_unique<Chain>();
+    c->rampsArmed = false;
+    return c;
 }
 
 struct Edit {
