@@ -4,6 +4,7 @@
 // the three-input carrier mixer.
 #include "engine/chain.h"
 #include "engine/chain_rows.h"
+#include "engine/chain_slots.h"
 
 namespace zarn {
 namespace {
@@ -103,12 +104,9 @@ const auto& archiveRows() {
 
 const std::array<int32, 15>& mixerMorphIndexTable() {
     static const auto table = [] {
-        constexpr std::string_view names[15] = {
-            "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
-            "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
-            "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
         std::array<int32, 15> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = patchValueIndex(names[i]);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = patchValueIndex(rows::kCarrierSourceLevels[i]);
         return t;
     }();
     return table;
@@ -116,9 +114,9 @@ const std::array<int32, 15>& mixerMorphIndexTable() {
 
 bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
     if (input < 0 || input > 2) return false;
-    const int32 s = p.cmixSrc[static_cast<std::size_t>(input)];
+    const int32 s = p.cmixSrc[input];
     if (s < 0 || s > 14) return false;
-    const int32 index = mixerMorphIndexTable()[static_cast<std::size_t>(s)];
+    const int32 index = mixerMorphIndexTable()[s];
     for (const MorphWord& m : p.morphWords) {
         if (m.valueIndex >= 0 && m.valueIndex == index) {
             word = m.word;
@@ -129,10 +127,13 @@ bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
 }
 
 void Chain::applyArchiveParams(const Patch& p, bool force) {
+    // The constructor's forced application comes here first: the table is resolved
+    // before the audio thread runs, whatever mixer the patch selects.
+    if (force) mixerMorphIndexTable();
     rows::applyPerVoice(*this, p, force, slaveRows());
     rows::applyRows(*this, p, force, archiveRows());
 
-    // After Table 5 has set the knob levels: a morph word on a source's level field
+    // After the carrier mixer rows have set the knob levels: a morph word on a source's level field
     // replaces that input's level whenever the three-input mixer is selected.
     if (p.cmixType == kThreeInputMixer) {
         for (int input = 0; input < 3; ++input) {
@@ -150,6 +151,153 @@ void Chain::resetArchive() {
     vptPort.reset();
     vptWord = 0;
     for (FilterE& f : dryf) f.reset();
+}
+
+// ---- ramp slots of the archive group ----
+
+namespace {
+
+constexpr const char* kArchiveNames[] = {
+    "slv4.fine",      "slv4.pw",        "slv4.pwma",      "slv1.fma",       "slv2.fma",
+    "slv3.fma",       "slv4.fma",       "vf.freqF",       "vf.kbtF",        "vf.resF",
+    "vg.postGain[0]", "vg.postGain[1]", "vg.postGain[2]", "vg.postGain[3]", "dryf.freq",
+    "dryf.kbt",       "dryf.res",       "vpt.filterFreq", "vpt.filterRes",  "vpt.efAttack",
+    "vpt.efRelease",  "vpt.portTime",   "vuv.xfade",      "vuv.mod"};
+constexpr int kArchiveSlots = static_cast<int>(std::size(kArchiveNames));
+
+// "slvN.type" of the FM slave and "vf.type" of the ladder filter.
+constexpr int32 kSlaveC = 1;
+constexpr int32 kSlaveB = 2;
+constexpr int32 kLadderFilter = 3;
+// "dry.source" of the key-tracked dry filter.
+constexpr int32 kDryFilter = 2;
+
+constexpr FF kLadderParam[] = {FF::frequency, FF::kbt, FF::resonance};
+constexpr FE kDryfParam[] = {FE::frequency, FE::kbt, FE::resonance};
+
+template <slots::Op op, typename C> int archiveSlot(C& c, int i, int w) {
+    using slots::act;
+    using slots::eachVoice;
+    const Patch& p = c.patch;
+    const int32 slave4 = p.slv[3].type;
+    switch (i) {
+    case 0:
+        return act<op>(
+            slave4 != 0 ? 4 : 0,
+            [&] {
+                const auto& v = c.voices[0];
+                return slave4 == kSlaveC ? v.slaveC[3].word(SlvC::fine)
+                                         : v.slaveB[3].word(SlvB::fine);
+            },
+            [&](auto x) {
+                eachVoice(c, [&](auto& v) {
+                    if (slave4 == kSlaveC)
+                        v.slaveC[3].setWord(SlvC::fine, x);
+                    else
+                        v.slaveB[3].setWord(SlvB::fine, x);
+                });
+            },
+            w);
+    case 1:
+    case 2: {
+        const auto param = i == 1 ? SlvB::pw : SlvB::pwma;
+        return act<op>(
+            slave4 == kSlaveB ? 4 : 0, [&] { return c.voices[0].slaveB[3].word(param); },
+            [&](auto x) { eachVoice(c, [&](auto& v) { v.slaveB[3].setWord(param, x); }); }, w);
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        const int n = i - 3;
+        return act<op>(
+            p.slv[static_cast<std::size_t>(n)].type == kSlaveC ? 5 : 0,
+            [&] { return c.voices[0].slaveC[n].word(SlvC::fma); },
+            [&](auto x) { eachVoice(c, [&](auto& v) { v.slaveC[n].setWord(SlvC::fma, x); }); }, w);
+    }
+    case 7:
+    case 8:
+    case 9: {
+        const auto param = kLadderParam[i - 7];
+        return act<op>(
+            p.vfType == kLadderFilter ? 4 : 0, [&] { return c.vfF.word(param); },
+            [&](auto x) { c.vfF.setWord(param, x); }, w);
+    }
+    case 10:
+    case 11:
+    case 12:
+    case 13: {
+        auto& g = c.vgPostGain;
+        const int term = i - 10;
+        return act<op>(
+            g.on ? g.rampShift(term) : 0, [&] { return g.word(term); },
+            [&](auto x) { g.setWord(term, x); }, w);
+    }
+    case 14:
+    case 15:
+    case 16: {
+        const auto param = kDryfParam[i - 14];
+        return act<op>(
+            p.dryMode != 0 && p.drySource == kDryFilter ? 4 : 0,
+            [&] { return c.dryf[0].word(param); },
+            [&](auto x) {
+                for (auto& f : c.dryf) f.setWord(param, x);
+            },
+            w);
+    }
+    case 17:
+    case 18: {
+        const auto param = i == 17 ? FC::frequency : FC::resonance;
+        return act<op>(
+            p.vptOn != 0 ? 4 : 0, [&] { return c.vptFilter.word(param); },
+            [&](auto x) { c.vptFilter.setWord(param, x); }, w);
+    }
+    case 19:
+    case 20: {
+        const bool release = i == 20;
+        return act<op>(
+            p.vptOn != 0 ? 4 : 0, [&] { return c.vptFollower.word(release); },
+            [&](auto x) { c.vptFollower.setWord(release, x); }, w);
+    }
+    case 21:
+        return act<op>(
+            p.vptOn != 0 ? 4 : 0, [&] { return c.vptPort.word(); },
+            [&](auto x) { c.vptPort.coef = x; }, w);
+    case 22:
+    case 23: {
+        const auto param = i == 22 ? XFade::Param::crossfade : XFade::Param::mod;
+        return act<op>(
+            p.vuvOn == 0 ? 0
+            : i == 22    ? 4
+                         : 6,
+            [&] { return c.vuvXfade.word(param); }, [&](auto x) { c.vuvXfade.setWord(param, x); },
+            w);
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int Chain::archiveRampShift(int i) const {
+    return archiveSlot<slots::Op::shift>(*this, i, 0);
+}
+
+int Chain::archiveRampTarget(int i) const {
+    return archiveSlot<slots::Op::target>(*this, i, 0);
+}
+
+void Chain::archiveRampWrite(int i, int word) {
+    archiveSlot<slots::Op::write>(*this, i, word);
+}
+
+int archiveRampSlotCount() {
+    return kArchiveSlots;
+}
+
+const char* archiveRampSlotName(int i) {
+    return i >= 0 && i < kArchiveSlots ? kArchiveNames[i] : "";
 }
 
 } // namespace zarn

@@ -1,5 +1,3 @@
-// The ramp pool.
-// Temporary stubs: the pool holds nothing yet.
 #include "engine/param_ramp.h"
 
 namespace zarn {
@@ -10,18 +8,39 @@ void ParamRamp::clear() {
     nextStep = 0;
 }
 
-ParamRamp::Displaced ParamRamp::queue(int, int, int) {
-    return {};
+ParamRamp::Displaced ParamRamp::queue(int slot, int target, int shift) {
+    for (int e = kEntries - 1; e >= 0; --e) {
+        if (entries[e].slot == slot) {
+            entries[e].target = target; // the glide keeps its speed and position
+            return {};
+        }
+    }
+    for (Entry& e : entries) {
+        if (e.slot < 0) {
+            e = {slot, shift, target};
+            return {};
+        }
+    }
+    const Displaced gone{entries[0].slot, entries[0].target};
+    entries[0] = {slot, shift, target};
+    return gone;
 }
 
-bool ParamRamp::busy(int) const {
+bool ParamRamp::busy(int slot) const {
+    for (const Entry& e : entries)
+        if (e.slot == slot) return true;
     return false;
 }
 
-void ParamRamp::cancel(int) {}
+void ParamRamp::cancel(int slot) {
+    for (Entry& e : entries)
+        if (e.slot == slot) e.slot = -1;
+}
 
 int ParamRamp::count() const {
-    return 0;
+    int n = 0;
+    for (const Entry& e : entries) n += e.slot >= 0 ? 1 : 0;
+    return n;
 }
 
 } // namespace zarn

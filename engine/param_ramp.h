@@ -26,7 +26,22 @@ class ParamRamp {
     int64 step = 0;     // ramp steps since the last clear
     int64 nextStep = 0; // island sample at which the next step is due
 
+    // Words within this distance of their target snap to it.
+    static constexpr int32 kSnap = 254;
+
+    // One glide step of a word towards its target.
+    static int32 glide(int32 value, int32 target, int shift) {
+        const int64 d = int64{value} - target;
+        const int64 v = value - (d >> shift);
+        return v - target >= -kSnap && v - target <= kSnap ? target : static_cast<int32>(v);
+    }
+    // The island sample at which the step after `step` falls: sixteen steps every 375
+    // samples, 4096 per second at 96 kHz.
+    static int64 stepTime(int64 step) { return (step * 375 + 15) / 16; }
+
     void clear();
+    // Starts a glide, or retargets the slot's glide in flight. A full pool gives up
+    // entry 0 for it and returns what that entry held.
     Displaced queue(int slot, int target, int shift);
     bool busy(int slot) const;
     void cancel(int slot);

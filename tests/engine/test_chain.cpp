@@ -1,5 +1,6 @@
 #include "engine/chain.h"
 
+#include "dsp/tables.h"
 #include "patch/preset.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,51 @@ TEST(Chain, FreshChainHoldsTheRecordDefaults) {
     EXPECT_TRUE(chain->rampsArmed);
     EXPECT_EQ(chain->sampleCounter, 0);
     EXPECT_EQ(chain->controlPhase, 0);
+    // The record defaults reach the modules: out.level 100, voc.level 64.
+    EXPECT_EQ(chain->outLevel, synth_tables::kOutLevel[100]);
+    EXPECT_EQ(chain->voiceOutLevel, synth_tables::kOutLevel[127]);
+    EXPECT_EQ(chain->synthesis.gainWord, vocoder_tables::kLevelTable[64]);
+    for (const Chain::Voice& v : chain->voices)
+        EXPECT_EQ(v.synthesis.gainWord, vocoder_tables::kLevelTable[64]);
+    EXPECT_EQ(chain->polyAllocator.bendRange(), 2);
+    EXPECT_EQ(chain->ramps.count(), 0);
+}
+
+TEST(ChainReset, KeepsTheSettings) {
+    const auto chain = std::make_unique<Chain>();
+    Patch p = initPatch();
+    p.osc[0].type = 1; // a master oscillator, rebuilt by every reset
+    p.osc[0].coarse = 80;
+    p.osc[0].pitch1.amount = 30;
+    p.vdivDivA = 3;
+    p.outLevel = 90;
+    p.cfFreq = 33;
+    chain->setPatch(p);
+    chain->reset(kSeed); // settles the ramps
+    const auto words = [](const Chain& c) {
+        const Chain::Voice& v = c.voices[9];
+        return std::vector<int>{v.masterOsc[0].word(MasterOsc::Param::coarse),
+                                v.masterOsc[0].word(MasterOsc::Param::pma1),
+                                v.cfE.word(FilterE::Param::frequency),
+                                c.outLevel,
+                                c.activeVoices,
+                                c.polyAllocator.numVoices(),
+                                c.synthesis.gainWord,
+                                c.routeConst[0]};
+    };
+    const std::vector<int> before = words(*chain);
+    chain->reset(0x1234);
+    EXPECT_EQ(words(*chain), before);
+    EXPECT_EQ(chain->patch, p);
+
+    // The rebuilt divider counts with the patch's divider again: high for
+    // divider + 1 sign changes.
+    ClkDiv expected;
+    expected.setDivider(3);
+    for (int n = 0; n < 40; ++n) {
+        const int x = n % 2 ? 0x100000 : -0x100000;
+        ASSERT_EQ(chain->vdivDiv[0].tick(x, 0), expected.tick(x, 0)) << n;
+    }
 }
 
 TEST(ChainReset, StartValuesFollowTheDrawOrder) {
@@ -327,6 +373,23 @@ void play(Chain& c) {
         c.vefWord = c.inputLevel = c.vuvWord = c.postWord = c.ringWord = c.ptrkWord = x;
         c.mainWord = c.modWord = c.vdivTrimWord = c.vdivWord[0] = c.vdivWord[1] = x;
         c.linkWord = c.sharedSum = x;
+        // The later groups.
+        c.vfF.processSample(x, 0, 0, 0);
+        c.vptFilter.processSample(x);
+        c.vptFollower.processSample(x);
+        c.vptPort.tick(x, 0x7F0000);
+        c.vfA.processSample(x);
+        for (EqShelving& s : c.vsh) s.processSample(x);
+        c.vsmSmooth.tick(x);
+        for (FilterE& f : c.dryf) f.processSample(x, 0, 0, 0, 0);
+        for (Chain::OutBlocks& b : c.blocks) b.oeq.processSample(x);
+        for (Chain::Voice& v : c.voices) {
+            v.nshelf.processSample(x);
+            v.vcaSmooth.tick(x);
+            v.subPrev = v.subA = v.subPrevA = v.subB = v.subNextA = v.subNextB = x;
+        }
+        for (int32& w : c.carrierOut) w = x;
+        c.vptWord = c.vsmWord = x;
         c.processSample(x, x);
     }
 }

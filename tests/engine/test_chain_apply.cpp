@@ -23,8 +23,12 @@ using Block = Chain::OutBlocks;
 // A word no knob law gives, to mark module words written by hand.
 constexpr int32 kMarker = 0x123457;
 
+// A Chain with its ramps disarmed: every application then snaps the ramps, so the words
+// that the setters write stand, and these tests see the application alone.
 std::unique_ptr<Chain> makeChain() {
-    return std::make_unique<Chain>();
+    auto c = std::make_unique<Chain>();
+    c->rampsArmed = false;
+    return c;
 }
 
 struct Edit {
@@ -91,7 +95,9 @@ class Settings {
         }
     };
 
-    Settings() = default;
+    // Every voice and block, or (sampled) the first two, the last and those either side
+    // of the per-voice limit of 16: every loop over the receivers still shows.
+    explicit Settings(bool sampled = false) : sampled_(sampled) {}
     explicit Settings(const Chain& c) { read(c); }
 
     // Replaces the items by those of c, keeping the storage.
@@ -317,12 +323,17 @@ class Settings {
         add("ogcShift", -1, "value", -1, c.ogcShift);
         add("vsmSmooth", -1, "word", -1, c.vsmSmooth.word());
         add("vsmAmp", -1, "word", -1, c.vsmAmp);
+        const auto skipped = [this](int k, int last) {
+            return sampled_ && k > 1 && k != 15 && k != 16 && k != last;
+        };
         for (int k = 0; k < Chain::kVoices; ++k) {
+            if (skipped(k, Chain::kVoices - 1)) continue;
             owner_ = "voice";
             ownerIndex_ = k;
             voice(c.voices[k]);
         }
         for (int b = 0; b < Chain::kBlocks; ++b) {
+            if (skipped(b, Chain::kBlocks - 1)) continue;
             owner_ = "block";
             ownerIndex_ = b;
             block(c.blocks[b]);
@@ -330,6 +341,7 @@ class Settings {
         owner_ = "";
     }
 
+    bool sampled_ = false;
     std::vector<Item> items_;
     const char* owner_ = "";
     int ownerIndex_ = 0;
@@ -584,7 +596,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"synthesis mode alone", {{"arch.synthesis", "0"}}},
         {"voice count beyond the limit", {{"midi.voices", "40"}, {"arch.synthesis", "2"}}},
         {"bend range", {{"midi.bendRange", "12"}}},
-        // Table 1
+        // Modulator and analysis
         {"gain stage term", {{"mod.gainL", "mixer:100,amp:71,db:5,amp:64"}}},
         {"gain stage turned on", {{"mod.gainR", "unity"}}},
         {"gain stage off", {{"vg.gain", "off"}}},
@@ -598,9 +610,9 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"input compressor", {{"comp.in.limiter", "3"}, {"comp.in.on", "1"}}},
         {"followers", {{"vef.release", "90"}, {"vuv.attack", "70"}, {"vuv.hp", "3"}}},
         {"emphasis", {{"voc.emphasis", "0"}}},
-        // Table 2
+        // Vocoder synthesis
         {"band source and level", {{"voc.band5", "0"}, {"voc.band16", "2"}, {"voc.level", "120"}}},
-        // Table 3
+        // Oscillator and slave blocks, morph words
         {"osc1 knob", {{"osc1.coarse", "30"}}},
         {"osc1 route source only", {{"route.osc1.sync.src", "5"}}},
         {"osc2 shape and pitch route", {{"osc2.shape", "10"}, {"route.osc2.pitch2.amount", "77"}}},
@@ -610,14 +622,14 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
          {},
          {{3, morph("osc2.kbt", 0x150000)}, {7, morph("slv2.pw", -0x80000)}}},
         {"morph word on a level", {}, {{1, morph("osc2.level", 0x60000)}}},
-        // Table 4
+        // Sine bank and noise colours
         {"sine bank and colours",
          {{"sb.partial3.mute", "1"}, {"noise.color", "60"}, {"vuv.noiseColor", "5"}}},
-        // Table 5
+        // Carrier mixers
         {"carrier mixers",
          {{"cmix.src1", "13"}, {"sub.levelA", "50"}, {"cmix8.src4", "99"}, {"mix.minus6", "1"}}},
         {"carrier mixer levels", {{"slv1.level", "9"}, {"vuv.noiseLevel2", "0"}}},
-        // Table 6
+        // Carrier filters, envelopes, drum, voice LFOs
         {"carrier filters", {{"cf.mode", "2"}, {"cf.res", "127"}, {"cf.slope", "0"}}},
         {"carrier filter routes",
          {{"route.cf.fm2.amount", "30"},
@@ -629,9 +641,9 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"envelope shapes", {{"menv.shape", "2"}, {"post.invert", "1"}}},
         {"voice lfos", {{"lfo2.phase", "10"}, {"lfo1.mono", "1"}, {"lfo1.rate", "3"}}},
         {"portamento", {{"port.time", "5"}}},
-        // Table 7
+        // Carrier stages
         {"carrier stages", {{"carrier.scR", "levmult:30"}, {"voice.outLevel", "20"}}},
-        // Table 8
+        // Output section
         {"output envelope and dry mix",
          {{"outvca.attack", "40"}, {"dry.xfade", "0"}, {"dry.levelWet", "50"}}},
         {"shelf on voices and blocks", {{"shelf.freq", "20"}}},
@@ -642,7 +654,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"output routes", {{"route.ph.spreadMod.amount", "44"}, {"route.pan.mod.amount", "20"}}},
         {"output lfos",
          {{"olfo1.rate", "90"}, {"olfo2.mono", "1"}, {"route.olfo2.rateMod.amount", "15"}}},
-        // Table 9
+        // Ring, pitch tracker, fold
         {"ring", {{"ring.depth", "10"}, {"ring.efRelease", "5"}, {"ring.oscFine", "80"}}},
         {"ring level and pan", {{"route.ring.panMod.amount", "60"}, {"ring.outLevel", "0"}}},
         {"pitch tracker",
@@ -651,22 +663,22 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
           {"ptrk.range", "100"},
           {"ptrk.smooth", "10"}}},
         {"fold", {{"fold.selfMod", "70"}}},
-        // Table 10
+        // Noise key, voice dividers
         {"noise key", {{"nkey.hold", "80"}, {"nkey.filterSlope", "0"}}},
         {"voice dividers", {{"vdiv.aKbt", "10"}, {"route.vdiv.bFm.amount", "20"}}},
-        // Table 11
+        // Dividers, mixers, dry path, output filter
         {"divider trim", {{"vdiv.trimRes", "50"}, {"vdiv.divB", "3"}}},
         {"mixers", {{"omix.levelL", "5"}, {"fbank.level2", "3"}, {"fbank.levelLp", "9"}}},
         {"spk shift", {{"spk.shift", "1"}}},
         {"dry path", {{"dry.hp2Gc", "0"}, {"dry.gain", "xfade1:30"}, {"dry.env.sustain", "100"}}},
         {"dry vowel", {{"route.dry.vowelNav.amount", "30"}, {"dry.vowelL", "4"}}},
         {"output filter", {{"ofc.res", "40"}, {"ofc.levelBp", "1"}, {"voice.polyLevelR", "2"}}},
-        // Table 12
+        // Noise filter, spk, switch, timbre, filter bank
         {"voice group 3",
          {{"noise.hpFreq", "5"}, {"route.spk.fm.amount", "60"}, {"csw.level", "10"}}},
         {"formant timbre and bank",
          {{"osc1.timbre", "100"}, {"fbank.res3", "70"}, {"fbank.dKbt", "0"}}},
-        // Archive
+        // The archive group
         {"slave fm", {{"route.slv2.fma.amount", "70"}}},
         {"slave 4", {{"slv4.fine", "30"}, {"slv4.pw", "3"}}},
         {"ladder voice filter", {{"vf.kbtF", "90"}, {"vf.resF", "127"}, {"vf.slopeF", "1"}}},
@@ -674,7 +686,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"pitch tracker filter",
          {{"vpt.filterGc", "0"}, {"vpt.efAttack", "40"}, {"vpt.portTime", "10"}}},
         {"voiced crossfade", {{"vuv.xfade", "99"}}},
-        // More
+        // The more group
         {"more, shared", {{"vf.freqA", "10"}, {"sub.unipolarB", "1"}, {"vca.shift", "1"}}},
         {"vocal shelves", {{"vsh2.inLevel", "30"}, {"vsh1.freq", "3"}}},
         {"carrier chorus", {{"cch.detune", "3"}, {"cch.levelR", "40"}}},
@@ -848,21 +860,20 @@ bool reachesNoSetting(std::string_view f) {
 }
 
 // Field by field over the whole table: a field that a setter reads changes some
-// setting and one read at run time changes none; applied incrementally and undone, each
-// leaves the settings of a forced application.
+// setting and one read at run time changes none; and going incrementally from the patch
+// with the previous field changed to the one with this field changed (which undoes the
+// one and makes the other) leaves the settings of a forced application.
 TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
     const Patch base;
     const auto incremental = makeChain();
     const auto forced = makeChain();
-    applyForced(*forced, base);
-    const Settings baseSettings(*forced);
-    Settings settings, other;
-    ASSERT_EQ(differences(other.read(*incremental), baseSettings), "");
+    Settings baseSettings(true), settings(true), other(true);
+    baseSettings.read(*forced);
 
     for (const std::string_view name : patchFieldNames()) {
         Patch p = base;
         const int index = patchValueIndex(name);
-        std::string value = "amp:50"; // a gain stage
+        std::string_view value = "amp:50"; // a gain stage
         if (index >= 0) {
             const int32 v = *patchValue(p, index);
             value = v == 0 ? "100" : "0";
@@ -874,15 +885,15 @@ TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
         ASSERT_TRUE(setPatchField(p, name, value)) << name;
 
         incremental->setPatch(p);
-        applyForced(*forced, p);
+        forced->applyParams(p, true);
+        forced->setLfoKinds(); // as reset does before its forced application
         settings.read(*forced);
         EXPECT_EQ(differences(other.read(*incremental), settings), "") << name;
         const bool reached = differences(settings, baseSettings) != "";
         EXPECT_EQ(reached, !reachesNoSetting(name)) << name;
-
-        incremental->setPatch(base);
-        EXPECT_EQ(differences(other.read(*incremental), baseSettings), "") << name << ", undone";
     }
+    incremental->setPatch(base);
+    EXPECT_EQ(differences(other.read(*incremental), baseSettings), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -995,7 +1006,8 @@ TEST(ChainApply, AnIdenticalPatchRunsOnlyTheCarrierMixerRows) {
     for (const Marked& m : marks) EXPECT_FALSE(m.marked(*c)) << m.what;
 }
 
-// The words of the five oscillator and slave blocks, marked on the first and last voice.
+// The words of the oscillator and slave blocks (0, 1 osc1, osc2; 2..5 slv1..slv4),
+// marked on the first and last voice.
 struct BlockMarks {
     static void mark(Chain& c, int block) {
         for (Voice* v : {&c.voices[0], &c.voices[31]}) {
@@ -1008,11 +1020,11 @@ struct BlockMarks {
             } else {
                 v->slaveC[block - 2].setWord(OscSlvC::Param::detune, kMarker);
                 v->slaveB[block - 2].setWord(OscSlvB::Param::pwma, kMarker);
-                v->slaveE[block - 2].setWord(OscSlvE::Param::fine, kMarker);
+                if (block < 5) v->slaveE[block - 2].setWord(OscSlvE::Param::fine, kMarker);
             }
         }
     }
-    // Marked words still standing, of 5 (oscillator) or 3 (slave) per voice.
+    // Marked words still standing.
     static int standing(const Chain& c, int block) {
         int n = 0;
         for (const Voice* v : {&c.voices[0], &c.voices[31]}) {
@@ -1025,45 +1037,52 @@ struct BlockMarks {
             } else {
                 n += holdsWord(v->slaveC[block - 2], OscSlvC::Param::detune, kMarker);
                 n += holdsWord(v->slaveB[block - 2], OscSlvB::Param::pwma, kMarker);
-                n += holdsWord(v->slaveE[block - 2], OscSlvE::Param::fine, kMarker);
+                if (block < 5) n += holdsWord(v->slaveE[block - 2], OscSlvE::Param::fine, kMarker);
             }
         }
         return n;
     }
-    static int all(int block) { return block < 2 ? 10 : 6; }
+    static int all(int block) { return block < 2 ? 10 : block < 5 ? 6 : 4; }
 };
 
-TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyAllFive) {
+TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyTheFirstFive) {
     struct Case {
         const char* what;
         std::function<void(Patch&)> change;
-        std::array<bool, 5> reapplied;
+        std::array<bool, 6> reapplied;
     };
     const std::vector<Case> cases = {
         {"osc1 route amount",
          [](Patch& p) { p.osc[0].sync.amount = 5; },
-         {true, false, false, false, false}},
+         {true, false, false, false, false, false}},
         {"osc2 route polarity",
          [](Patch& p) { p.osc[1].pitch1.constUnipolar = 1; },
-         {false, true, false, false, false}},
-        {"slv2 master", [](Patch& p) { p.slv[1].master = 2; }, {false, false, false, true, false}},
+         {false, true, false, false, false, false}},
+        {"slv2 master",
+         [](Patch& p) { p.slv[1].master = 2; },
+         {false, false, false, true, false, false}},
         {"slv3 fm route source",
          [](Patch& p) { p.slv[2].fma.src = 4; },
-         {false, false, false, false, true}},
+         {false, false, false, false, true, false}},
+        {"slv4 pwm route source",
+         [](Patch& p) { p.slv[3].pwm.src = 3; },
+         {false, false, false, false, false, true}},
         {"a morph word's value",
          [](Patch& p) { p.morphWords[5] = morph("cf.freq", 7); },
-         {true, true, true, true, true}},
-        {"cf.freq only", [](Patch& p) { p.cfFreq = 3; }, {false, false, false, false, false}},
+         {true, true, true, true, true, false}},
+        {"cf.freq only",
+         [](Patch& p) { p.cfFreq = 3; },
+         {false, false, false, false, false, false}},
     };
     for (const Case& k : cases) {
         const auto c = makeChain();
         const Patch p = initPatch();
         c->setPatch(p);
-        for (int b = 0; b < 5; ++b) BlockMarks::mark(*c, b);
+        for (int b = 0; b < 6; ++b) BlockMarks::mark(*c, b);
         Patch q = p;
         k.change(q);
         c->setPatch(q);
-        for (int b = 0; b < 5; ++b)
+        for (int b = 0; b < 6; ++b)
             EXPECT_EQ(BlockMarks::standing(*c, b), k.reapplied[b] ? 0 : BlockMarks::all(b))
                 << k.what << ", block " << b;
     }
