@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -579,9 +580,10 @@ template <typename M> int64 digest(const M& m) {
     static_assert(std::has_unique_object_representations_v<M>);
     int32 w[sizeof(M) / 4];
     std::memcpy(w, &m, sizeof(w));
-    int64 d = 0;
-    for (const int32 x : w) d = d * 1000003 + x;
-    return d;
+    // Unsigned, so the hash wraps instead of overflowing.
+    std::uint64_t d = 0;
+    for (const int32 x : w) d = d * 1000003u + static_cast<std::uint32_t>(x);
+    return static_cast<int64>(d);
 }
 
 // Rows with more than one receiver: a change of the field reaches every one of them, on
