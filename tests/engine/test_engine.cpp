@@ -1,0 +1,428 @@
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace zarn {
+namespace {
+
+// The Chain is large: Engines live on the heap.
+std::unique_ptr<Engine> makeEngine(bool hardware = false, int masterVolume = 127) {
+    auto e = std::make_unique<Engine>();
+    Engine::Hardware h;
+    h.hardware = hardware;
+    h.masterVolume = masterVolume;
+    e->setHardware(h);
+    return e;
+}
+
+void midi(Engine& e, std::initializer_list<std::uint8_t> bytes) {
+    const std::vector<std::uint8_t> msg(bytes);
+    e.handleMidi(msg.data(), int(msg.size()));
+}
+
+void holdNotes(Engine& e) {
+    midi(e, {0x90, 48, 100});
+    midi(e, {0x90, 55, 90});
+    midi(e, {0x90, 60, 80});
+}
+
+// A voice-like main input (a pulse-rich 150 Hz tone in syllables with a little breath
+// noise) and a plain tone on the second input.
+struct Input {
+    std::vector<float> main, side;
+};
+
+Input voiceInput(double rate, int n) {
+    Input in{std::vector<float>(n), std::vector<float>(n)};
+    std::uint32_t s = 12345;
+    for (int i = 0; i < n; ++i) {
+        const double t = i / rate;
+        double v = 0;
+        for (int k = 1; k * 150.0 < 4000.0; ++k) v += std::sin(2 * M_PI * 150.0 * k * t) / k;
+        s = s * 1664525u + 1013904223u;
+        const double breath = (double(s >> 8) / double(1 << 24) - 0.5) * 0.05;
+        const double syllable = 0.5 + 0.5 * std::sin(2 * M_PI * 3.0 * t);
+        in.main[i] = float(0.3 * syllable * v + breath);
+        in.side[i] = float(0.25 * std::sin(2 * M_PI * 440.0 * t));
+    }
+    return in;
+}
+
+struct Output {
+    std::vector<float> left, right;
+};
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+double peak(const std::vector<float>& x, int from = 0, int to = INT_MAX) {
+    double p = 0;
+    for (int i = from; i < std::min(to, int(x.size())); ++i)
+        p = std::max(p, double(std::abs(x[i])));
+    return p;
+}
+
+double rms(const std::vector<float>& x, int from, int to) {
+    double sum = 0;
+    for (int i = from; i < to; ++i) sum += double(x[i]) * x[i];
+    return std::sqrt(sum / (to - from));
+}
+
+TEST(Engine, PrepareAcceptsOnlySupportedRates) {
+    auto e = makeEngine();
+    const struct {
+        double rate;
+        bool ok;
+    } cases[] = {
+        {8000, true},
+        {768000, true},
+        {7999.5, true},  // rounds to 8000
+        {44099.5, true}, // rounds to 44100
+        {7999, false},
+        {44101, false},    // 44101 / 96000 does not reduce
+        {44100.5, false},  // rounds to 44101
+        {768000.5, false}, // rounds past the top
+        {262912, false},   // the island converter fits; the 48 kHz stage does not
+        {0, false},
+        {-48000, false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {std::numeric_limits<double>::infinity(), false},
+        {-std::numeric_limits<double>::infinity(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(e->prepare(c.rate, 256), c.ok) << c.rate;
+        EXPECT_EQ(e->prepared, c.ok) << c.rate;
+    }
+}
+
+TEST(Engine, LatencyOfBothRoads) {
+    auto e = makeEngine();
+    EXPECT_EQ(e->latencySamples(false), 0);
+    EXPECT_EQ(e->latencySamples(true), 0);
+    const struct {
+        double rate;
+        int ideal, hardware;
+    } cases[] = {
+        {44100, 116, 143}, {48000, 108, 147}, {88200, 108, 108}, {96000, 0, 78}, {192000, 215, 228},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(e->prepare(c.rate, 512)) << c.rate;
+        EXPECT_EQ(e->latencySamples(false), c.ideal) << c.rate;
+        EXPECT_EQ(e->latencySamples(true), c.hardware) << c.rate;
+    }
+    ASSERT_FALSE(e->prepare(44101, 512));
+    EXPECT_EQ(e->latencySamples(false), 0);
+    EXPECT_EQ(e->latencySamples(true), 0);
+}
+
+TEST(Engine, ConvertInput) {
+    const struct {
+        double x;
+        std::int32_t word;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1.0, 0x7FFFFF},
+        {-1.0, -0x800000},
+        {0.5, 0x400000},
+        {-0.5, -0x400000},
+        {0.0, 0},
+        {std::numeric_limits<double>::infinity(), 0x7FFFFF},
+        {-std::numeric_limits<double>::infinity(), -0x800000},
+        {1e300, 0x7FFFFF},
+        {1.5 / 8388608.0, 2}, // halves to even
+    };
+    for (const auto& c : cases) EXPECT_EQ(Engine::convertInput(c.x), c.word) << c.x;
+}
+
+TEST(Engine, MaxChunkIsCapped) {
+    auto e = makeEngine();
+    ASSERT_TRUE(e->prepare(48000, INT_MAX));
+    EXPECT_EQ(e->maxChunk, Engine::kMaxChunk);
+    ASSERT_TRUE(e->prepare(48000, 0));
+    EXPECT_EQ(e->maxChunk, 1);
+    ASSERT_TRUE(e->prepare(48000, -5));
+    EXPECT_EQ(e->maxChunk, 1);
+}
+
+// Before a successful prepare, and after a failed one, the output is silence and
+// nothing runs, but MIDI still reaches the voices.
+TEST(Engine, UnpreparedIsSilentAndStillHearsMidi) {
+    auto fresh = makeEngine();
+    auto failed = makeEngine();
+    ASSERT_TRUE(failed->prepare(48000, 64));
+    ASSERT_FALSE(failed->prepare(262912, 64));
+    const auto in = voiceInput(48000, 64);
+    for (Engine* e : {fresh.get(), failed.get()}) {
+        Output out{std::vector<float>(64, 1.0f), std::vector<float>(64, 1.0f)};
+        midi(*e, {0x90, 60, 100});
+        const std::int64_t samples = e->chain.sampleCounter;
+        e->process(in.main.data(), in.side.data(), out.left.data(), out.right.data(), 64);
+        EXPECT_EQ(peak(out.left), 0.0);
+        EXPECT_EQ(peak(out.right), 0.0);
+        EXPECT_EQ(e->chain.sampleCounter, samples);
+        EXPECT_TRUE(e->chain.polyAllocator.voices[0].gate);
+        EXPECT_EQ(e->chain.polyAllocator.voices[0].key, 60);
+    }
+}
+
+// Renders `in` through a fresh Engine with held notes, changing the notes at the
+// block boundaries; with `randomCuts` every block arrives in pieces of 0 to 40 samples.
+Output render(double rate, bool hardware, int maxBlock, bool randomCuts, const Input& in,
+              int block) {
+    auto e = makeEngine(hardware);
+    EXPECT_TRUE(e->prepare(rate, maxBlock));
+    holdNotes(*e);
+    const int n = int(in.main.size());
+    Output out{std::vector<float>(n), std::vector<float>(n)};
+    std::mt19937 rng(std::uint32_t(rate) + hardware);
+    std::uniform_int_distribution<int> piece(0, 40);
+    for (int start = 0; start < n; start += block) {
+        if (start == block) {
+            midi(*e, {0x80, 55, 0});
+            midi(*e, {0x90, 67, 100});
+        }
+        const int end = std::min(n, start + block);
+        for (int pos = start; pos < end;) {
+            const int m = randomCuts ? std::min(piece(rng), end - pos) : end - pos;
+            e->process(in.main.data() + pos, in.side.data() + pos, out.left.data() + pos,
+                       out.right.data() + pos, m);
+            pos += m;
+        }
+    }
+    return out;
+}
+
+class EngineDeterminism : public testing::TestWithParam<double> {};
+
+// However a host cuts its blocks, one seed gives one output: the converters run as
+// one stream and every chunk yields exactly its length of host samples.
+TEST_P(EngineDeterminism, BlockCutsDoNotChangeTheOutput) {
+    const double rate = GetParam();
+    constexpr int kBlock = 4096;
+    const auto in = voiceInput(rate, 3 * kBlock);
+    for (bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware road" : "ideal road");
+        const auto whole = render(rate, hardware, kBlock, false, in, kBlock);
+        const auto cut = render(rate, hardware, 7, true, in, kBlock);
+        EXPECT_GT(peak(whole.left), 1e-3);
+        EXPECT_GT(peak(whole.right), 1e-3);
+        EXPECT_TRUE(sameBits(whole.left, cut.left));
+        EXPECT_TRUE(sameBits(whole.right, cut.right));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EngineDeterminism,
+                         testing::Values(44100.0, 48000.0, 96000.0, 192000.0),
+                         [](const auto& info) { return std::to_string(int(info.param)); });
+
+TEST(Engine, BuffersMayAlias) {
+    constexpr int n = 3000;
+    const auto in = voiceInput(44100, n);
+    for (bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware road" : "ideal road");
+        auto separate = makeEngine(hardware);
+        auto inPlace = makeEngine(hardware);
+        auto shared = makeEngine(hardware);
+        for (Engine* e : {separate.get(), inPlace.get(), shared.get()}) {
+            ASSERT_TRUE(e->prepare(44100, 512));
+            holdNotes(*e);
+        }
+        Output out{std::vector<float>(n), std::vector<float>(n)};
+        separate->process(in.main.data(), in.side.data(), out.left.data(), out.right.data(), n);
+        Output io = {in.main, in.side};
+        inPlace->process(io.left.data(), io.right.data(), io.left.data(), io.right.data(), n);
+        EXPECT_TRUE(sameBits(io.left, out.left));
+        EXPECT_TRUE(sameBits(io.right, out.right));
+        std::vector<float> one = in.main;
+        shared->process(one.data(), in.side.data(), one.data(), one.data(), n);
+        EXPECT_TRUE(sameBits(one, out.left));
+    }
+}
+
+// Runs `n` samples of input from `at` and returns the left output.
+std::vector<float> run(Engine& e, const Input& in, int at, int n) {
+    std::vector<float> left(n), right(n);
+    e.process(in.main.data() + at, in.side.data() + at, left.data(), right.data(), n);
+    return left;
+}
+
+// A converter reset (which a repeated reset cannot change) happens exactly when the
+// hardware flag flips; the Chain runs on through it.
+TEST(Engine, OnlyTheHardwareFlagResetsAndOnlyTheConverters) {
+    constexpr double rate = 48000;
+    constexpr int n = 4800;
+    const auto in = voiceInput(rate, 2 * n);
+    auto pair = [&](bool hardware) {
+        std::unique_ptr<Engine> e[2] = {makeEngine(hardware), makeEngine(hardware)};
+        for (auto& x : e) {
+            EXPECT_TRUE(x->prepare(rate, 256));
+            holdNotes(*x);
+            run(*x, in, 0, n);
+        }
+        return std::pair{std::move(e[0]), std::move(e[1])};
+    };
+
+    Engine::Hardware settingsOnly;
+    settingsOnly.hardware = true;
+    settingsOnly.adcNoise = false;
+    settingsOnly.dryDroop = false;
+    settingsOnly.masterVolume = 90;
+    {
+        auto [a, b] = pair(true);
+        a->setHardware(settingsOnly);
+        b->setHardware(settingsOnly);
+        b->resetConverters();
+        EXPECT_FALSE(sameBits(run(*a, in, n, n), run(*b, in, n, n)));
+    }
+    for (bool from : {false, true}) {
+        SCOPED_TRACE(from ? "hardware to ideal" : "ideal to hardware");
+        Engine::Hardware flipped;
+        flipped.hardware = !from;
+        auto [a, b] = pair(from);
+        a->setHardware(flipped);
+        b->setHardware(flipped);
+        b->resetConverters();
+        const std::int64_t samples = a->chain.sampleCounter;
+        EXPECT_TRUE(sameBits(run(*a, in, n, n), run(*b, in, n, n)));
+        EXPECT_GT(a->chain.sampleCounter, samples);
+    }
+    {
+        // The Chain was not reset by the flip: a full reset sounds different.
+        Engine::Hardware ideal;
+        auto [a, b] = pair(true);
+        a->setHardware(ideal);
+        b->setHardware(ideal);
+        b->reset();
+        EXPECT_FALSE(sameBits(run(*a, in, n, n), run(*b, in, n, n)));
+    }
+}
+
+TEST(Engine, MasterVolumeFadesInOnTheHardwareRoadOnly) {
+    constexpr double rate = 48000;
+    constexpr int n = 24000;
+    const auto in = voiceInput(rate, n);
+
+    // Ideal road: the volume changes nothing.
+    auto loud = makeEngine(false, 127);
+    auto mute = makeEngine(false, 0);
+    for (Engine* e : {loud.get(), mute.get()}) {
+        ASSERT_TRUE(e->prepare(rate, 512));
+        holdNotes(*e);
+    }
+    EXPECT_TRUE(sameBits(run(*loud, in, 0, n), run(*mute, in, 0, n)));
+
+    // Hardware road: after a reset the volume rises from silence; an Engine whose ramp
+    // already stands at its target shows what full volume gives.
+    auto fading = makeEngine(true, 127);
+    auto steady = makeEngine(true, 127);
+    for (Engine* e : {fading.get(), steady.get()}) {
+        ASSERT_TRUE(e->prepare(rate, 512));
+        holdNotes(*e);
+    }
+    steady->volumeRamp.current = steady->volumeRamp.target;
+    const auto rising = run(*fading, in, 0, n);
+    const auto full = run(*steady, in, 0, n);
+    const int ms = int(rate / 1000);
+    ASSERT_GT(rms(full, 4 * ms, 8 * ms), 1e-4);
+    EXPECT_LT(rms(rising, 4 * ms, 8 * ms), 0.7 * rms(full, 4 * ms, 8 * ms));
+    EXPECT_NEAR(rms(rising, 400 * ms, 500 * ms), rms(full, 400 * ms, 500 * ms),
+                0.01 * rms(full, 400 * ms, 500 * ms));
+
+    // Volume 0 silences the hardware road.
+    auto silent = makeEngine(true, 0);
+    ASSERT_TRUE(silent->prepare(rate, 512));
+    holdNotes(*silent);
+    EXPECT_EQ(peak(run(*silent, in, 0, n)), 0.0);
+}
+
+TEST(Engine, InputClipsAreCounted) {
+    constexpr int n = 2000;
+    Input loud{std::vector<float>(n), std::vector<float>(n)};
+    for (int i = 0; i < n; ++i) loud.main[i] = float(1.5 * std::sin(2 * M_PI * 1000.0 * i / 48000));
+    for (bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware road" : "ideal road");
+        auto e = makeEngine(hardware);
+        ASSERT_TRUE(e->prepare(48000, 256));
+        run(*e, voiceInput(48000, n), 0, n);
+        EXPECT_EQ(e->inputClips, 0);
+        run(*e, loud, 0, n);
+        EXPECT_GT(e->inputClips, 100);
+    }
+}
+
+// Every message's effect on the poly allocator, against the operations it stands for.
+TEST(Engine, MidiReachesThePolyAllocator) {
+    using Op = void (*)(VoiceAllocator&);
+    const struct {
+        std::vector<std::uint8_t> msg;
+        Op expect;
+    } cases[] = {
+        {{0x90, 60, 100}, [](VoiceAllocator& v) { v.noteOn(60); }},
+        {{0x9F, 60, 1}, [](VoiceAllocator& v) { v.noteOn(60); }},      // any channel
+        {{0x90, 0xBC, 0xFF}, [](VoiceAllocator& v) { v.noteOn(60); }}, // data masked
+        {{0x90, 48, 0}, [](VoiceAllocator& v) { v.noteOff(48); }},     // velocity 0
+        {{0x80, 52, 64}, [](VoiceAllocator& v) { v.noteOff(52); }},
+        {{0x85, 0xB0}, [](VoiceAllocator& v) { v.noteOff(48); }},
+        {{0x90}, [](VoiceAllocator& v) { v.noteOff(0); }},
+        {{0x80}, [](VoiceAllocator& v) { v.noteOff(0); }},
+        {{0xB0, 64, 1}, [](VoiceAllocator& v) { v.sustain(true); }},
+        {{0xB3, 64, 127}, [](VoiceAllocator& v) { v.sustain(true); }},
+        {{0xB0, 123, 0}, [](VoiceAllocator& v) { v.allNotesOff(); }},
+        {{0xB0, 120, 0}, [](VoiceAllocator& v) { v.allNotesOff(); }},
+        {{0xE0, 0x00, 0x40}, [](VoiceAllocator& v) { v.pitchBend(8192); }},
+        {{0xE0, 0x7F, 0x7F}, [](VoiceAllocator& v) { v.pitchBend(16383); }},
+        {{0xE0, 0x05, 0x41}, [](VoiceAllocator& v) { v.pitchBend(5 + 128 * 0x41); }},
+        {{0xE0, 0x7F}, [](VoiceAllocator& v) { v.pitchBend(0x7F); }},
+        {{0xE0}, [](VoiceAllocator& v) { v.pitchBend(0); }},
+        // Ignored: other controllers, a one-byte controller, aftertouch, program
+        // change, system messages, a data byte without status, an empty message.
+        {{0xB0, 7, 100}, [](VoiceAllocator&) {}},
+        {{0xB0}, [](VoiceAllocator&) {}},
+        {{0xA0, 48, 100}, [](VoiceAllocator&) {}},
+        {{0xC0, 5}, [](VoiceAllocator&) {}},
+        {{0xD0, 100}, [](VoiceAllocator&) {}},
+        {{0xF0, 0x7E, 0xF7}, [](VoiceAllocator&) {}},
+        {{0xF8}, [](VoiceAllocator&) {}},
+        {{0x3C, 100}, [](VoiceAllocator&) {}},
+        {{}, [](VoiceAllocator&) {}},
+    };
+    auto e = makeEngine();
+    ASSERT_TRUE(e->prepare(48000, 64));
+    VoiceAllocator& poly = e->chain.polyAllocator;
+    poly.setNumVoices(6);
+    poly.pitchBend(3000);
+    for (int key : {0, 48, 52}) poly.noteOn(key);
+    const VoiceAllocator start = poly;
+    for (const auto& c : cases) {
+        poly = start;
+        VoiceAllocator expected = start;
+        expected.next = nullptr;
+        c.expect(expected);
+        // No bytes: a null pointer, whatever size comes with it.
+        e->handleMidi(c.msg.empty() ? nullptr : c.msg.data(),
+                      c.msg.empty() ? 3 : int(c.msg.size()));
+        SCOPED_TRACE(testing::PrintToString(c.msg));
+        EXPECT_EQ(poly.bend, expected.bend);
+        EXPECT_EQ(poly.sustainPedal(), expected.sustainPedal());
+        EXPECT_EQ(poly.clock(), expected.clock());
+        for (int v = 0; v < VoiceAllocator::kMaxVoices; ++v) {
+            const auto &a = poly.voices[v], &b = expected.voices[v];
+            EXPECT_EQ(a.key, b.key) << v;
+            EXPECT_EQ(a.gate, b.gate) << v;
+            EXPECT_EQ(a.sustained, b.sustained) << v;
+            EXPECT_EQ(a.releaseStamp, b.releaseStamp) << v;
+        }
+    }
+}
+
+} // namespace
+} // namespace zarn
