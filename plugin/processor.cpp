@@ -1,6 +1,7 @@
 #include "plugin/processor.h"
 
-#include "plugin/preset_bank.h"
+#include "patch/preset_bank.h"
+#include "plugin/embedded_files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -206,7 +207,8 @@ ZarnVocoderProcessor::ZarnVocoderProcessor()
     for (int i = 0; i < kParamCount; ++i)
         paramValues[std::size_t(i)] = apvts.getRawParameterValue(parameterId(i));
 
-    auto bank = buildPresetBank(embeddedFile);
+    auto bank = loadPresetBank(embeddedFile("shipped.txt"),
+                               [](const std::string& name) { return embeddedFile(name); });
     presets = std::move(bank.presets);
     presetErrors = juce::String::fromUTF8(bank.errors.data(), int(bank.errors.size()));
 

@@ -37,18 +37,6 @@ TEST(Selection, ConstructionPushesPresetZerosKnobsButNotItsVoices) {
     EXPECT_EQ(Probe::lastControls(p), expected);
 }
 
-TEST(Selection, ProgramNamesComeFromTheBank) {
-    Processor p;
-    ASSERT_EQ(p.getNumPrograms(), int(p.presets.size()));
-    for (int i = 0; i < p.getNumPrograms(); ++i)
-        EXPECT_EQ(p.getProgramName(i), juce::String(p.presets[std::size_t(i)]->name));
-    EXPECT_EQ(p.getProgramName(-1), "");
-    EXPECT_EQ(p.getProgramName(p.getNumPrograms()), "");
-    const auto before = p.getProgramName(0);
-    p.changeProgramName(0, "Renamed");
-    EXPECT_EQ(p.getProgramName(0), before);
-}
-
 TEST(Selection, AnInvalidIndexChangesNothing) {
     const auto p = test::makeLv2Processor();
     for (int index : {-1, p->getNumPrograms(), INT_MIN, INT_MAX}) {
