@@ -321,13 +321,13 @@ void ZarnVocoderProcessor::changeProgramName(int, const juce::String&) {}
 // Audio side.
 
 ZarnVocoderProcessor::Snapshot ZarnVocoderProcessor::readSnapshot() const {
+    // Every read is sequentially consistent (the parameter values too), so none of them
+    // moves past the second counter read.
     Snapshot s;
-    const int first = presetSeq.load(std::memory_order_acquire);
-    s.token = presetToken.load(std::memory_order_relaxed);
+    const int first = presetSeq.load();
+    s.token = presetToken.load();
     s.controls = readControls();
-    // The reads above stay before the second counter read.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    s.consistent = (first & 1) == 0 && presetSeq.load(std::memory_order_relaxed) == first;
+    s.consistent = (first & 1) == 0 && presetSeq.load() == first;
     return s;
 }
 
