@@ -57,7 +57,9 @@ void EngineProcess(benchmark::State& state) {
         benchmark::DoNotOptimize(right.data());
         pos = (pos + kBlock) % n;
     }
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["per_sample"] =
+        benchmark::Counter(double(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 8000 Hz is the lowest supported rate; 44112 Hz has the longest prototypes of all.
