@@ -18,10 +18,14 @@ using dsp24::load;
 using dsp24::mul;
 using dsp24::store;
 using dsp24::storeShl;
-
-constexpr int32 kUnity = 0x200000; // control-word full scale, VCA unity
-constexpr int32 kGlideEnable = 0x7F0000;
 using std::uint64_t;
+
+constexpr int32 kUnity = 0x200000;       // control-word full scale, VCA unity
+constexpr int32 kGlideEnable = 0x7F0000; // PortamentoA glides while enabled
+constexpr int kLastControlPhase = 3;     // the control tick ends this sample
+
+// "io.voiceInput": the second input joins the modulator.
+constexpr int kVoiceInputSecond = 1;
 
 // "mod.mix"
 constexpr int kModMixer = 1;
@@ -81,7 +85,10 @@ constexpr int kSources = 15;
 // The sine bank mixes in only the sources computed before it.
 constexpr int kSineBankMixable = 6;
 
-// Fixed master words.
+// Master choices: "slvN.master" (any other value follows oscillator 2) and
+// "lfoN.master" (any other value runs from the fixed word), with the fixed words.
+constexpr int kSlaveFollowsOsc1 = 0, kSlaveFixed = 2;
+constexpr int kLfoFollowsOsc1 = 1, kLfoFollowsOsc2 = 2;
 constexpr int32 kSlaveFixedMaster = 115212;
 constexpr int32 kLfoFixedMaster = 7200;
 
@@ -130,8 +137,8 @@ inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
 } // namespace
 
 int Chain::slaveMaster(const SlaveParams& slave, const Voice& voice) const {
-    if (slave.master == 2) return kSlaveFixedMaster;
-    return slave.master == 0 ? voice.oscPitch[0] : voice.oscPitch[1];
+    if (slave.master == kSlaveFixed) return kSlaveFixedMaster;
+    return slave.master == kSlaveFollowsOsc1 ? voice.oscPitch[0] : voice.oscPitch[1];
 }
 
 int Chain::carrierVca(int x, const Voice& voice) const {
@@ -140,8 +147,8 @@ int Chain::carrierVca(int x, const Voice& voice) const {
 }
 
 int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
-    if (lfo.master == 1) return voice.oscPitch[0];
-    if (lfo.master == 2) return voice.oscPitch[1];
+    if (lfo.master == kLfoFollowsOsc1) return voice.oscPitch[0];
+    if (lfo.master == kLfoFollowsOsc2) return voice.oscPitch[1];
     return kLfoFixedMaster;
 }
 
@@ -417,7 +424,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
 
     rampStep();
 
-    const int32 secondInput = p.ioVoiceInput == 1 ? second : 0;
+    const int32 secondInput = p.ioVoiceInput == kVoiceInputSecond ? second : 0;
 
     // The modulator.
     int32 m = 0;
@@ -583,7 +590,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
     }
 
     linkWord = nextLink;
-    if (controlPhase == 3) controlTick();
+    if (controlPhase == kLastControlPhase) controlTick();
     ++sampleCounter;
     controlPhase = (controlPhase + 1) & 3;
     return pack(L, R);

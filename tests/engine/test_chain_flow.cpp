@@ -83,9 +83,21 @@ TEST(ChainFlow, MonitorPassesTheInputAtTheInitLevels) {
 }
 
 TEST(ChainFlow, ZeroModulatorGivesExactSilence) {
-    const auto chain = makeChain(initPatch());
+    // The second input joins the modulator through mod.gainR only with io.voiceInput 1.
+    const Patch p = with(initPatch(), {{"mod.gainR", "unity"}});
+    const auto chain = makeChain(p);
+    const auto joined = makeChain(with(p, {{"io.voiceInput", "1"}}));
     chain->polyAllocator.noteOn(60);
-    for (int n = 0; n < 20000; ++n) ASSERT_EQ(chain->processSample(0, 0), 0u) << n;
+    joined->polyAllocator.noteOn(60);
+    uint32 lcg = 3;
+    double e = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int32 second = noiseInput(lcg);
+        ASSERT_EQ(chain->processSample(0, second), 0u) << n;
+        const int32 l = leftOf(joined->processSample(0, second));
+        e += double(l) * l;
+    }
+    EXPECT_GT(e, 0.0);
 }
 
 TEST(ChainFlow, OutputFollowsTheModulatorBand) {
@@ -255,6 +267,31 @@ TEST(ChainFlow, StolenVoiceRetriggersAfterAOneTickGap) {
     // PortamentoB saw no gap: it glides rather than jumping to the new key.
     EXPECT_GT(voice.portPitch, from);
     EXPECT_LT(voice.portPitch, chain->noteSignal(0));
+}
+
+TEST(ChainFlow, SharedBlockEnvelopesFollowTheMonoAllocator) {
+    // A second note takes the mono allocator's only voice while it is held (a
+    // one-tick gap) but a free poly voice; the block's envelope shows the gap.
+    const auto chain = makeChain(with(
+        initPatch(), {{"outvca.on", "1"}, {"outvca.sustain", "127"}, {"outvca.release", "0"}}));
+    const int32& word = chain->blocks[0].outvcaWord;
+    run(*chain, 400);
+    EXPECT_EQ(word, 0);
+    chain->polyAllocator.noteOn(60);
+    run(*chain, 4000);
+    const int32 held = word;
+    ASSERT_GT(held, kUnity / 2);
+    chain->polyAllocator.noteOn(64);
+    run(*chain, 4);
+    EXPECT_LT(word, held - held / 10);
+    run(*chain, 400);
+    EXPECT_GE(word, held - held / 100);
+}
+
+TEST(ChainFlow, EveryActiveVoiceRunsWithoutNotes) {
+    const auto chain = makeChain(with(initPatch(), {{"midi.voices", "6"}}));
+    run(*chain, 8);
+    for (int k = 0; k < 32; ++k) EXPECT_EQ(chain->voices[k].oscPitch[0] != 0, k < 6) << k;
 }
 
 TEST(ChainFlow, ControlTickEndsTheFourthCall) {
