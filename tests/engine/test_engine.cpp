@@ -72,10 +72,9 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-double peak(const std::vector<float>& x, int from = 0, int to = INT_MAX) {
+double peak(const std::vector<float>& x) {
     double p = 0;
-    for (int i = from; i < std::min(to, int(x.size())); ++i)
-        p = std::max(p, double(std::abs(x[i])));
+    for (float v : x) p = std::max(p, double(std::abs(v)));
     return p;
 }
 
