@@ -2,6 +2,7 @@
 // both roads, and the cost of preparing the Engine, which a host pays on every rate
 // or block-size change.
 #include "engine/engine.h"
+#include "patch/patch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +20,11 @@ void midi(zarn::Engine& e, std::uint8_t status, std::uint8_t a, std::uint8_t b) 
     e.handleMidi(msg, 3);
 }
 
-// A chord held over a voice-like input, as a player would use it.
+// The built-in Init sound (shared synthesis, four voices) with a chord held over a
+// voice-like input, as a player would use it.
 std::unique_ptr<zarn::Engine> playingEngine(double rate, bool hardware) {
     auto e = std::make_unique<zarn::Engine>();
+    e->chain.setPatch(zarn::initPatch());
     zarn::Engine::Hardware h;
     h.hardware = hardware;
     e->setHardware(h);
@@ -54,7 +57,9 @@ void EngineProcess(benchmark::State& state) {
         benchmark::DoNotOptimize(right.data());
         pos = (pos + kBlock) % n;
     }
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["per_sample"] =
+        benchmark::Counter(double(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 8000 Hz is the lowest supported rate; 44112 Hz has the longest prototypes of all.

@@ -181,6 +181,7 @@ void Chain::reset(uint32 seed) {
             b.olfoC[i].reset(b.olfoStart[i]);
         }
         b.ringOsc.reset(phase());
+        b.ringOsc.frequency = 0; // as OscA above
     };
     for (int n = 0; n < 2; ++n) {
         for (Voice& v : voices) {
@@ -189,6 +190,10 @@ void Chain::reset(uint32 seed) {
             v.oscB[n].reset(p);
             v.spectralOsc[n].reset(p);
             v.formantOsc[n].reset(p);
+            // OscA keeps the frequency of its last sample through reset; the flow
+            // reads it only after a new sample, but a reset Chain should hold no
+            // trace of what it played.
+            v.oscA[n].frequency = 0;
         }
     }
     for (Voice& v : voices) {

@@ -25,6 +25,7 @@
 #include "engine/param_ramp.h"
 #include "patch/patch.h"
 
+#include <array>
 #include <cstdint>
 
 namespace zarn {
@@ -300,6 +301,13 @@ class Chain {
 
 // Whether a morph word of p replaces the level of carrier mixer input 0..2, and its word.
 bool archiveMixerMorphWord(const Patch& p, int input, int& word);
+// Value indices of the fields whose morph words reach the oscillators and slaves, in
+// this order: the pitch-1 amounts of osc1 and osc2, their pitch-2 amounts, PWM amounts,
+// pulse widths and key tracking, then the pulse widths of slv1..slv3 and their PWM
+// amounts. Resolved from the names on first use, which is the Chain's construction.
+const std::array<int32, 16>& morphValueIndexTable();
+// Value indices of the 15 carrier source level fields, in carrier source order.
+const std::array<int32, 15>& mixerMorphIndexTable();
 int archiveRampSlotCount();
 const char* archiveRampSlotName(int i);
 const char* moreRampSlotName(int i);

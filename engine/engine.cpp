@@ -30,11 +30,8 @@ std::int64_t hostSamplesFor(const RateConverter& c, std::int64_t island) {
     return c.identity ? island : c.hostTerm * island / c.islandTerm + 2;
 }
 
-void zeroed(std::vector<double>& v, std::int64_t n) {
-    v.assign(std::size_t(n), 0.0);
-}
-void zeroed(std::vector<std::int32_t>& v, std::int64_t n) {
-    v.assign(std::size_t(n), 0);
+template <class T> void zeroed(std::vector<T>& v, std::int64_t n) {
+    v.assign(std::size_t(n), T{});
 }
 
 void narrow(const double* in, float* out, int n) {

@@ -1,7 +1,9 @@
 #include "engine/engine.h"
+#include "patch/patch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -13,9 +15,15 @@
 namespace zarn {
 namespace {
 
-// The Chain is large: Engines live on the heap.
+// The Chain is large: Engines live on the heap. They play the built-in Init sound
+// (shared synthesis, four voices) with the output chorus on, so that the two output
+// channels differ.
 std::unique_ptr<Engine> makeEngine(bool hardware = false, int masterVolume = 127) {
     auto e = std::make_unique<Engine>();
+    Patch patch = initPatch();
+    EXPECT_TRUE(setPatchField(patch, "ch.on", "1"));
+    EXPECT_TRUE(setPatchField(patch, "ch.amount", "80"));
+    e->chain.setPatch(patch);
     Engine::Hardware h;
     h.hardware = hardware;
     h.masterVolume = masterVolume;
@@ -64,10 +72,9 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-double peak(const std::vector<float>& x, int from = 0, int to = INT_MAX) {
+double peak(const std::vector<float>& x) {
     double p = 0;
-    for (int i = from; i < std::min(to, int(x.size())); ++i)
-        p = std::max(p, double(std::abs(x[i])));
+    for (float v : x) p = std::max(p, double(std::abs(v)));
     return p;
 }
 
@@ -169,8 +176,9 @@ TEST(Engine, UnpreparedIsSilentAndStillHearsMidi) {
         EXPECT_EQ(peak(out.left), 0.0);
         EXPECT_EQ(peak(out.right), 0.0);
         EXPECT_EQ(e->chain.sampleCounter, samples);
-        EXPECT_TRUE(e->chain.polyAllocator.voices[0].gate);
-        EXPECT_EQ(e->chain.polyAllocator.voices[0].key, 60);
+        const auto& voices = e->chain.polyAllocator.voices;
+        EXPECT_TRUE(std::any_of(voices.begin(), voices.end(),
+                                [](const auto& v) { return v.gate && v.key == 60; }));
     }
 }
 
@@ -244,6 +252,7 @@ TEST(Engine, BuffersMayAlias) {
         EXPECT_TRUE(sameBits(io.right, out.right));
         std::vector<float> one = in.main;
         shared->process(one.data(), in.side.data(), one.data(), one.data(), n);
+        EXPECT_FALSE(sameBits(out.left, out.right));
         EXPECT_TRUE(sameBits(one, out.left));
     }
 }
@@ -255,93 +264,108 @@ std::vector<float> run(Engine& e, const Input& in, int at, int n) {
     return left;
 }
 
-// A converter reset (which a repeated reset cannot change) happens exactly when the
-// hardware flag flips; the Chain runs on through it.
+// A converter reset, which a second one cannot change, happens exactly when the
+// hardware flag flips; the Chain runs on through it. Each road's converters sit idle
+// while the other road plays, so the flips go there and back.
 TEST(Engine, OnlyTheHardwareFlagResetsAndOnlyTheConverters) {
     constexpr double rate = 48000;
-    constexpr int n = 4800;
-    const auto in = voiceInput(rate, 2 * n);
-    auto pair = [&](bool hardware) {
-        std::unique_ptr<Engine> e[2] = {makeEngine(hardware), makeEngine(hardware)};
-        for (auto& x : e) {
-            EXPECT_TRUE(x->prepare(rate, 256));
-            holdNotes(*x);
-            run(*x, in, 0, n);
-        }
-        return std::pair{std::move(e[0]), std::move(e[1])};
-    };
-
-    Engine::Hardware settingsOnly;
-    settingsOnly.hardware = true;
+    constexpr int n = 2400;
+    const auto in = voiceInput(rate, 4 * n);
+    Engine::Hardware ideal, hardware;
+    hardware.hardware = true;
+    Engine::Hardware settingsOnly = hardware;
     settingsOnly.adcNoise = false;
     settingsOnly.dryDroop = false;
     settingsOnly.masterVolume = 90;
-    {
-        auto [a, b] = pair(true);
-        a->setHardware(settingsOnly);
-        b->setHardware(settingsOnly);
-        b->resetConverters();
-        EXPECT_FALSE(sameBits(run(*a, in, n, n), run(*b, in, n, n)));
-    }
-    for (bool from : {false, true}) {
-        SCOPED_TRACE(from ? "hardware to ideal" : "ideal to hardware");
-        Engine::Hardware flipped;
-        flipped.hardware = !from;
-        auto [a, b] = pair(from);
-        a->setHardware(flipped);
-        b->setHardware(flipped);
-        b->resetConverters();
-        const std::int64_t samples = a->chain.sampleCounter;
-        EXPECT_TRUE(sameBits(run(*a, in, n, n), run(*b, in, n, n)));
-        EXPECT_GT(a->chain.sampleCounter, samples);
-    }
-    {
-        // The Chain was not reset by the flip: a full reset sounds different.
-        Engine::Hardware ideal;
-        auto [a, b] = pair(true);
-        a->setHardware(ideal);
-        b->setHardware(ideal);
-        b->reset();
-        EXPECT_FALSE(sameBits(run(*a, in, n, n), run(*b, in, n, n)));
+
+    // Plays both Engines through the same settings steps, with `extra` run on the
+    // second after each step; true when they sound alike throughout.
+    using Extra = void (*)(Engine&);
+    auto alike = [&](std::vector<Engine::Hardware> steps, Extra extra) {
+        auto a = makeEngine(), b = makeEngine();
+        bool same = true;
+        for (Engine* e : {a.get(), b.get()}) {
+            EXPECT_TRUE(e->prepare(rate, 256));
+            holdNotes(*e);
+        }
+        for (int i = 0; i <= int(steps.size()); ++i) {
+            if (i > 0) {
+                a->setHardware(steps[i - 1]);
+                b->setHardware(steps[i - 1]);
+                extra(*b);
+            }
+            same = same && sameBits(run(*a, in, i * n, n), run(*b, in, i * n, n));
+        }
+        return same;
+    };
+    const Extra resetConverters = [](Engine& e) { e.resetConverters(); };
+    const Extra resetAll = [](Engine& e) { e.reset(); };
+    EXPECT_TRUE(alike({hardware, ideal, hardware}, resetConverters));
+    EXPECT_FALSE(alike({hardware, settingsOnly}, resetConverters));
+    EXPECT_FALSE(alike({hardware, ideal, hardware}, resetAll));
+}
+
+// A reset restarts the converters, the volume ramp and the Chain from the seed: what
+// came before leaves no trace, and another seed starts elsewhere.
+TEST(Engine, ResetRestartsFromTheSeed) {
+    constexpr double rate = 44100;
+    constexpr int n = 4410;
+    const auto in = voiceInput(rate, 2 * n);
+    for (bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware road" : "ideal road");
+        auto played = makeEngine(hardware), fresh = makeEngine(hardware),
+             reseeded = makeEngine(hardware);
+        for (Engine* e : {played.get(), fresh.get(), reseeded.get()})
+            ASSERT_TRUE(e->prepare(rate, 512));
+        holdNotes(*played);
+        run(*played, in, 0, n);
+        played->reset();
+        reseeded->seed = 0x1234567;
+        reseeded->reset();
+        for (Engine* e : {played.get(), fresh.get(), reseeded.get()}) holdNotes(*e);
+        const auto expected = run(*fresh, in, n, n);
+        EXPECT_TRUE(sameBits(run(*played, in, n, n), expected));
+        EXPECT_FALSE(sameBits(run(*reseeded, in, n, n), expected));
     }
 }
 
-TEST(Engine, MasterVolumeFadesInOnTheHardwareRoadOnly) {
+// After a reset the hardware road's master volume rises from silence; on the ideal
+// road the volume has no effect.
+TEST(Engine, MasterVolumeFadesInAfterReset) {
     constexpr double rate = 48000;
-    constexpr int n = 24000;
-    const auto in = voiceInput(rate, n);
+    constexpr int settle = 14400, n = 24000;
+    const auto in = voiceInput(rate, settle + n);
+    auto playAndReset = [&](Engine& e) {
+        EXPECT_TRUE(e.prepare(rate, 512));
+        holdNotes(e);
+        run(e, in, 0, settle);
+        e.reset();
+        holdNotes(e);
+    };
 
-    // Ideal road: the volume changes nothing.
     auto loud = makeEngine(false, 127);
     auto mute = makeEngine(false, 0);
-    for (Engine* e : {loud.get(), mute.get()}) {
-        ASSERT_TRUE(e->prepare(rate, 512));
-        holdNotes(*e);
-    }
-    EXPECT_TRUE(sameBits(run(*loud, in, 0, n), run(*mute, in, 0, n)));
+    playAndReset(*loud);
+    playAndReset(*mute);
+    EXPECT_TRUE(sameBits(run(*loud, in, settle, n), run(*mute, in, settle, n)));
 
-    // Hardware road: after a reset the volume rises from silence; an Engine whose ramp
-    // already stands at its target shows what full volume gives.
+    // A twin whose ramp already stands at its target shows what full volume gives.
     auto fading = makeEngine(true, 127);
     auto steady = makeEngine(true, 127);
-    for (Engine* e : {fading.get(), steady.get()}) {
-        ASSERT_TRUE(e->prepare(rate, 512));
-        holdNotes(*e);
-    }
+    playAndReset(*fading);
+    playAndReset(*steady);
     steady->volumeRamp.current = steady->volumeRamp.target;
-    const auto rising = run(*fading, in, 0, n);
-    const auto full = run(*steady, in, 0, n);
+    const auto rising = run(*fading, in, settle, n);
+    const auto full = run(*steady, in, settle, n);
     const int ms = int(rate / 1000);
     ASSERT_GT(rms(full, 4 * ms, 8 * ms), 1e-4);
     EXPECT_LT(rms(rising, 4 * ms, 8 * ms), 0.7 * rms(full, 4 * ms, 8 * ms));
     EXPECT_NEAR(rms(rising, 400 * ms, 500 * ms), rms(full, 400 * ms, 500 * ms),
                 0.01 * rms(full, 400 * ms, 500 * ms));
 
-    // Volume 0 silences the hardware road.
     auto silent = makeEngine(true, 0);
-    ASSERT_TRUE(silent->prepare(rate, 512));
-    holdNotes(*silent);
-    EXPECT_EQ(peak(run(*silent, in, 0, n)), 0.0);
+    playAndReset(*silent);
+    EXPECT_EQ(peak(run(*silent, in, settle, n)), 0.0);
 }
 
 TEST(Engine, InputClipsAreCounted) {
