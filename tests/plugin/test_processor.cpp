@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zarn {
@@ -125,6 +127,33 @@ TEST(Processor, AcceptsStereoOutputAndSmallInputs) {
         EXPECT_EQ(p.checkBusesLayoutSupported(layout), c.supported)
             << c.inputs[0].getDescription() << " / " << c.output.getDescription();
     }
+}
+
+TEST(Processor, RendersAHeldNoteThroughTheEngine) {
+    const auto p = test::makeLv2Processor(false);
+    p->prepareToPlay(48000.0, 256);
+    EXPECT_TRUE(p->rateSupported.load());
+    juce::Random noise(7);
+    float peak = 0.0f;
+    bool finite = true;
+    for (int block = 0; block < 40; ++block) {
+        juce::AudioBuffer<float> buffer(2, 256);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample(ch, i, 0.5f * (noise.nextFloat() - 0.5f));
+        juce::MidiBuffer midi;
+        if (block == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 57, 0.9f), 10);
+        p->processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch) {
+            peak = std::max(peak, buffer.getMagnitude(ch, 0, 256));
+            for (int i = 0; i < 256; ++i) finite = finite && std::isfinite(buffer.getSample(ch, i));
+        }
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_GT(peak, 1e-3f);
+    EXPECT_LT(peak, 4.0f);
+    EXPECT_EQ(p->blocksProcessed.load(), 40u);
+    EXPECT_EQ(p->midiEvents.load(), 1u);
 }
 
 } // namespace
