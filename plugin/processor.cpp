@@ -232,6 +232,7 @@ ZarnVocoderProcessor::ZarnVocoderProcessor()
 }
 
 ZarnVocoderProcessor::~ZarnVocoderProcessor() {
+    destructionLock.emplace();
     stopTimer();
 }
 
@@ -487,20 +488,28 @@ void ZarnVocoderProcessor::setStateInformation(const void* data, int sizeInBytes
     const int version = tree.getProperty("stateVersion", 0);
     const auto storedValue = [&tree](const char* id, double absent) {
         const auto child = tree.getChildWithProperty("id", id);
-        return child.isValid() && child.hasProperty("value") ? double(child.getProperty("value"))
-                                                             : absent;
+        const double v = child.isValid() && child.hasProperty("value")
+                             ? double(child.getProperty("value"))
+                             : absent;
+        return std::isnan(v) ? absent : v;
     };
     const double storedInput = storedValue(kParams[pInput].id, 0.0);
     const double storedOutput = storedValue(kParams[pOutput].id, 24.0);
 
-    // Parameters the state does not hold keep their values, also in the next save.
+    // Parameters the state does not hold, or holds as "nan" (which the parameters would
+    // take as it is), keep their values, also in the next save.
     for (int i = 0; i < kParamCount; ++i) {
         const char* id = parameterId(i);
-        if (tree.getChildWithProperty("id", id).isValid()) continue;
-        juce::ValueTree child("PARAM");
-        child.setProperty("id", id, nullptr);
+        auto child = tree.getChildWithProperty("id", id);
+        if (child.isValid() &&
+            !(child.hasProperty("value") && std::isnan(double(child.getProperty("value")))))
+            continue;
+        if (!child.isValid()) {
+            child = juce::ValueTree("PARAM");
+            child.setProperty("id", id, nullptr);
+            tree.appendChild(child, nullptr);
+        }
         child.setProperty("value", paramValues[std::size_t(i)]->load(), nullptr);
-        tree.appendChild(child, nullptr);
     }
     apvts.replaceState(tree);
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zarn {
@@ -69,6 +70,13 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
 
     void timerCallback() override;
 
+  private:
+    // Held from the start of destruction until the last member is gone: the host may
+    // destroy the processor off the message thread, where a timer callback (this one or
+    // the parameter state's) may be running.
+    std::optional<juce::MessageManagerLock> destructionLock;
+
+  public:
     juce::AudioProcessorValueTreeState apvts;
 
     // Values for the editor.

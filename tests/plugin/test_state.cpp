@@ -195,6 +195,12 @@ TEST(SavedState, KeepsParametersTheStateDoesNotHold) {
     EXPECT_EQ(test::value(*p, "knob5"), 33.0f);
     EXPECT_EQ(test::value(*p, "masterVolume"), 40.0f);
 
+    // A value of "nan" is kept out of the parameters the same way.
+    restore(*p, stateXml(R"(stateVersion="1" preset="wp-vocoder")",
+                         param("knob5", "nan") + param("output", "NaN")));
+    EXPECT_EQ(test::value(*p, "knob5"), 33.0f);
+    EXPECT_NEAR(test::value(*p, "output"), 24.0f - 5.6f, 1e-5); // as if absent
+
     // The next save holds them, so a fresh instance gets them back.
     const auto saved = test::save(*p);
     const auto fresh = test::makeLv2Processor();
