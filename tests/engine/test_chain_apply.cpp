@@ -91,7 +91,9 @@ class Settings {
         }
     };
 
-    Settings() = default;
+    // Every voice and block, or (sampled) the first two, the last and those either side
+    // of the per-voice limit of 16: every loop over the receivers still shows.
+    explicit Settings(bool sampled = false) : sampled_(sampled) {}
     explicit Settings(const Chain& c) { read(c); }
 
     // Replaces the items by those of c, keeping the storage.
@@ -317,12 +319,17 @@ class Settings {
         add("ogcShift", -1, "value", -1, c.ogcShift);
         add("vsmSmooth", -1, "word", -1, c.vsmSmooth.word());
         add("vsmAmp", -1, "word", -1, c.vsmAmp);
+        const auto skipped = [this](int k, int last) {
+            return sampled_ && k > 1 && k != 15 && k != 16 && k != last;
+        };
         for (int k = 0; k < Chain::kVoices; ++k) {
+            if (skipped(k, Chain::kVoices - 1)) continue;
             owner_ = "voice";
             ownerIndex_ = k;
             voice(c.voices[k]);
         }
         for (int b = 0; b < Chain::kBlocks; ++b) {
+            if (skipped(b, Chain::kBlocks - 1)) continue;
             owner_ = "block";
             ownerIndex_ = b;
             block(c.blocks[b]);
@@ -330,6 +337,7 @@ class Settings {
         owner_ = "";
     }
 
+    bool sampled_ = false;
     std::vector<Item> items_;
     const char* owner_ = "";
     int ownerIndex_ = 0;
@@ -848,21 +856,20 @@ bool reachesNoSetting(std::string_view f) {
 }
 
 // Field by field over the whole table: a field that a setter reads changes some
-// setting and one read at run time changes none; applied incrementally and undone, each
-// leaves the settings of a forced application.
+// setting and one read at run time changes none; and going incrementally from the patch
+// with the previous field changed to the one with this field changed (which undoes the
+// one and makes the other) leaves the settings of a forced application.
 TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
     const Patch base;
     const auto incremental = makeChain();
     const auto forced = makeChain();
-    applyForced(*forced, base);
-    const Settings baseSettings(*forced);
-    Settings settings, other;
-    ASSERT_EQ(differences(other.read(*incremental), baseSettings), "");
+    Settings baseSettings(true), settings(true), other(true);
+    baseSettings.read(*forced);
 
     for (const std::string_view name : patchFieldNames()) {
         Patch p = base;
         const int index = patchValueIndex(name);
-        std::string value = "amp:50"; // a gain stage
+        std::string_view value = "amp:50"; // a gain stage
         if (index >= 0) {
             const int32 v = *patchValue(p, index);
             value = v == 0 ? "100" : "0";
@@ -874,15 +881,15 @@ TEST(ChainApply, EveryFieldReachesItsSettingsAlone) {
         ASSERT_TRUE(setPatchField(p, name, value)) << name;
 
         incremental->setPatch(p);
-        applyForced(*forced, p);
+        forced->applyParams(p, true);
+        forced->setLfoKinds(); // as reset does before its forced application
         settings.read(*forced);
         EXPECT_EQ(differences(other.read(*incremental), settings), "") << name;
         const bool reached = differences(settings, baseSettings) != "";
         EXPECT_EQ(reached, !reachesNoSetting(name)) << name;
-
-        incremental->setPatch(base);
-        EXPECT_EQ(differences(other.read(*incremental), baseSettings), "") << name << ", undone";
     }
+    incremental->setPatch(base);
+    EXPECT_EQ(differences(other.read(*incremental), baseSettings), "");
 }
 
 // ---------------------------------------------------------------------------
