@@ -315,7 +315,7 @@ int knobValue(int position, int min, int max) {
 }
 
 int maxVoices(int synthesis) {
-    return synthesis == 0 ? 16 : 32;
+    return synthesis == 1 ? 32 : 16;
 }
 
 namespace {

@@ -74,7 +74,8 @@ bool parsePreset(std::string_view text, Preset& preset, std::string& err);
 // min at position 0, max at 127, linear in between.
 int knobValue(int position, int min, int max);
 
-// Voice limit of a synthesis mode: 16 per voice (0), 32 shared (anything else).
+// Voice limit of a synthesis mode: 32 shared (1), 16 per voice (any other value, one
+// output block per voice).
 int maxVoices(int synthesis);
 
 // Moves value towards value + range (at most to limit, or to 0) by amount/127.

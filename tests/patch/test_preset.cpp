@@ -284,7 +284,8 @@ TEST(MorphLaws, CheckValues) {
         {"knobValue(1, -20, -10)", knobValue(1, -20, -10), -20},
         {"maxVoices(0)", maxVoices(0), 16},
         {"maxVoices(1)", maxVoices(1), 32},
-        {"maxVoices(-3)", maxVoices(-3), 32},
+        {"maxVoices(2)", maxVoices(2), 16}, // per voice: one output block each
+        {"maxVoices(-3)", maxVoices(-3), 16},
         {"morphStep(10, 10, 127, 127)", morphStep(10, 10, 127, 127), 20},
         {"morphStep(10, 10, 64, 127)", morphStep(10, 10, 64, 127), 15},
         {"morphStep(120, 20, 127, 127)", morphStep(120, 20, 127, 127), 127},
@@ -496,8 +497,9 @@ TEST(MakePatch, CarrierSwapAndVoiceClamp) {
     struct Voices {
         int synthesis, requested, played;
     };
-    for (const Voices& v : {Voices{0, 40, 16}, Voices{0, 0, 1}, Voices{0, -7, 1}, Voices{0, 16, 16},
-                            Voices{1, 40, 32}, Voices{1, 32, 32}, Voices{5, INT_MIN, 1}}) {
+    for (const Voices& v :
+         {Voices{0, 40, 16}, Voices{0, 0, 1}, Voices{0, -7, 1}, Voices{0, 16, 16},
+          Voices{1, 40, 32}, Voices{1, 32, 32}, Voices{2, 40, 16}, Voices{5, INT_MIN, 1}}) {
         Preset q;
         q.patch.archSynthesis = v.synthesis;
         Controls c;

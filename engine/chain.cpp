@@ -1,0 +1,251 @@
+// Chain construction, reset, voice count and LFO kinds, and the named routes.
+#include "engine/chain.h"
+
+#include "patch/preset.h"
+
+namespace zarn {
+
+namespace {
+
+using RouteOf = const Route& (*)(const Patch&);
+
+// The routes of Chain::routeNames, in the same order.
+constexpr RouteOf kNamedRouteOf[Chain::kNamedRoutes] = {
+    [](const Patch& p) -> const Route& { return p.osc[0].pitch1; },
+    [](const Patch& p) -> const Route& { return p.osc[0].pitch2; },
+    [](const Patch& p) -> const Route& { return p.osc[0].pwm; },
+    [](const Patch& p) -> const Route& { return p.osc[0].sync; },
+    [](const Patch& p) -> const Route& { return p.osc[1].pitch1; },
+    [](const Patch& p) -> const Route& { return p.osc[1].pitch2; },
+    [](const Patch& p) -> const Route& { return p.osc[1].pwm; },
+    [](const Patch& p) -> const Route& { return p.osc[1].sync; },
+    [](const Patch& p) -> const Route& { return p.slv[0].pwm; },
+    [](const Patch& p) -> const Route& { return p.slv[1].pwm; },
+    [](const Patch& p) -> const Route& { return p.slv[2].pwm; },
+    [](const Patch& p) -> const Route& { return p.cfFm1; },
+    [](const Patch& p) -> const Route& { return p.cfFm2; },
+    [](const Patch& p) -> const Route& { return p.cfResMod; },
+    [](const Patch& p) -> const Route& { return p.cfVowelNav; },
+    [](const Patch& p) -> const Route& { return p.cfVowelFm; },
+    [](const Patch& p) -> const Route& { return p.phCfMod; },
+    [](const Patch& p) -> const Route& { return p.phSpreadMod; },
+    [](const Patch& p) -> const Route& { return p.panMod; },
+    [](const Patch& p) -> const Route& { return p.olfo[0].rateMod; },
+    [](const Patch& p) -> const Route& { return p.olfo[1].rateMod; },
+    [](const Patch& p) -> const Route& { return p.ringDepthMod; },
+    [](const Patch& p) -> const Route& { return p.ringOscPitch; },
+    [](const Patch& p) -> const Route& { return p.ringPanMod; },
+    [](const Patch& p) -> const Route& { return p.sbSync; },
+    [](const Patch& p) -> const Route& { return p.vdivAFm; },
+    [](const Patch& p) -> const Route& { return p.vdivBFm; },
+    [](const Patch& p) -> const Route& { return p.spkFm; },
+    [](const Patch& p) -> const Route& { return p.dryVowelNav; },
+    [](const Patch& p) -> const Route& { return p.dryVowelFm; },
+};
+
+} // namespace
+
+const Route& Chain::namedRoute(const Patch& p, int i) {
+    return kNamedRouteOf[i](p);
+}
+
+Chain::Chain() {
+    monoAllocator.setNumVoices(1);
+    polyAllocator.next = &monoAllocator;
+    rampsArmed = true;
+    applyParams(patch, true);
+    reset(CarrierSynth::kDefaultSeed);
+}
+
+void Chain::setVoiceCount(int32 n, int32 synthesis) {
+    n = std::clamp(n, 1, maxVoices(synthesis));
+    for (int k = n; k < kVoices; ++k) {
+        Voice& v = voices[k];
+        v.vcaEnv.reset();
+        v.menv.reset();
+        v.postEnv.reset();
+        v.vcaModEnv.reset();
+        v.menvWord = 0;
+        v.vcaWord = 0;
+        v.postWord = 0;
+    }
+    polyAllocator.setNumVoices(n);
+    activeVoices = n;
+}
+
+void Chain::setLfoKinds() {
+    const auto kindOf = [](int32 slaveKind) {
+        return slaveKind >= 1 && slaveKind <= 3 ? slaveKind : 0;
+    };
+    for (Voice& v : voices) {
+        for (int i = 0; i < 2; ++i) {
+            v.lfoSlave[i].kind = kindOf(patch.lfo[i].slaveKind);
+            v.lfoSlave[i].reset(v.lfoStart[i]);
+        }
+    }
+    for (OutBlocks& b : blocks) {
+        for (int i = 0; i < 2; ++i) {
+            b.olfoSlave[i].kind = kindOf(patch.olfo[i].slaveKind);
+            b.olfoSlave[i].reset(b.olfoStart[i]);
+        }
+    }
+}
+
+void Chain::reset(uint32 seed) {
+    // 1. Running state.
+    for (Voice& v : voices) {
+        v.cfF.reset();
+        v.cfD.reset();
+        v.cfVowel.reset();
+        v.vcaEnv.reset();
+        v.menv.reset();
+        v.postEnv.reset();
+        v.vcaModEnv.reset();
+        v.drum.reset();
+        v.nkeyGate.reset();
+        for (FilterD& f : v.vdivFilter) f.reset();
+        v.spkFilter.reset();
+        v.bankD.reset();
+        v.synthesis.reset();
+        v.cfE.reset();
+        v.cfC.reset();
+        v.cfB.reset();
+        v.shelf.reset();
+        v.nkeyFilter.reset();
+        v.noiseHp.reset();
+        for (FilterC& f : v.bankC) f.reset();
+        v.portA.reset();
+        v.portB.reset();
+        v.spkPrev = v.spkState = v.spkNext = 0;
+        v.cswCarry = 0;
+        // MasterOsc has no state-only reset; the forced application below
+        // restores its settings.
+        for (MasterOsc& m : v.masterOsc) m = MasterOsc{};
+        v.lfoWord[0] = v.lfoWord[1] = 0;
+        v.menvWord = v.vcaWord = v.postWord = 0;
+        v.portPitch = 0;
+        v.oscPitch[0] = v.oscPitch[1] = 0;
+    }
+    vfB.reset();
+    vef.reset();
+    vuvLp.reset();
+    vuvHp.reset();
+    vuvLpFollower.reset();
+    vuvHpFollower.reset();
+    vfD.reset();
+    eq.reset();
+    gateIn.reset();
+    compIn.reset();
+    analysis.reset();
+    synthesis.reset();
+    postEnvShared.reset();
+    for (OutBlocks& b : blocks) {
+        b.outvcaEnv.reset();
+        b.gateOut.reset();
+        b.od.reset();
+        b.compOut.reset();
+        b.ph.reset();
+        b.dryVowel.reset();
+        b.dryEnv.reset();
+        b.shelf.reset();
+        for (FilterC& f : b.dryHp) f.reset();
+        b.ofc.reset();
+        b.outvcaWord = 0;
+        b.olfoWord[0] = b.olfoWord[1] = 0;
+        b.olfoRate[0] = b.olfoRate[1] = 0;
+        b.dryEnvWord = 0;
+    }
+    vph.reset();
+    ringFollower.reset();
+    ptrkFollower.reset();
+    ptrkSmooth.reset();
+    vdivTrim.reset();
+    // Like MasterOsc: rebuilt, its divider restored by the forced application.
+    for (ClkDiv& d : vdivDiv) d = ClkDiv{};
+
+    // 2. Allocators: the poly voices rest on the patch's start keys.
+    polyAllocator.reset(patch.midiStartKey.data());
+    monoAllocator.reset();
+
+    // 3. Start values, in a fixed order so that the seed alone decides them.
+    uint32 s = seed;
+    const auto draw = [&s] { return s = CarrierSynth::lcgNext(s); };
+    const auto phase = [&] { return CarrierSynth::phaseFromLcg(draw()); };
+    const auto noiseSeed = [&] { return draw() & 0xFFFFFFu; };
+    const auto blockStarts = [&](OutBlocks& b) {
+        b.ch.reset(draw() >> 8);
+        for (int i = 0; i < 2; ++i) {
+            const int p = phase();
+            b.olfoStart[i] = patch.olfo[i].mono != 0 ? 0 : p;
+            b.olfoA[i].reset(b.olfoStart[i]);
+            b.olfoC[i].reset(b.olfoStart[i]);
+        }
+        b.ringOsc.reset(phase());
+        b.ringOsc.frequency = 0; // as OscA above
+    };
+    for (int n = 0; n < 2; ++n) {
+        for (Voice& v : voices) {
+            const int p = phase();
+            v.oscA[n].reset(p);
+            v.oscB[n].reset(p);
+            v.spectralOsc[n].reset(p);
+            v.formantOsc[n].reset(p);
+            // OscA keeps the frequency of its last sample through reset; the flow
+            // reads it only after a new sample, but a reset Chain should hold no
+            // trace of what it played.
+            v.oscA[n].frequency = 0;
+        }
+    }
+    for (Voice& v : voices) {
+        for (int i = 0; i < 3; ++i) {
+            const int p = phase();
+            v.slaveC[i].reset(p);
+            v.slaveB[i].reset(p);
+            v.slaveE[i].phase = dsp24::sext24(p);
+        }
+    }
+    for (Voice& v : voices) {
+        v.carrierNoise.reset(noiseSeed());
+        v.vuvNoise.reset(noiseSeed());
+    }
+    for (Voice& v : voices) {
+        for (int i = 0; i < 2; ++i) {
+            // Drawn even when mono discards it, so later draws do not move.
+            const int p = phase();
+            v.lfoStart[i] = patch.lfo[i].mono != 0 ? 0 : p;
+            v.lfoA[i].reset(v.lfoStart[i]);
+        }
+    }
+    modNoise[0].reset(noiseSeed());
+    modNoise[1].reset(noiseSeed());
+    blockStarts(blocks[0]);
+    for (Voice& v : voices) {
+        int q[OscSineBank::kPartials];
+        for (int& p : q) p = phase();
+        v.sineBank.reset(q);
+    }
+    for (int b = 1; b < kBlocks; ++b) blockStarts(blocks[b]);
+    for (Voice& v : voices) {
+        const int p = phase();
+        v.slaveC[3].reset(p);
+        v.slaveB[3].reset(p);
+    }
+    for (Voice& v : voices) v.cch.reset(draw() >> 8);
+
+    // 4.-6. The later groups, the slave LFOs, then every setting again.
+    resetArchive();
+    resetMore();
+    setLfoKinds();
+    applyParams(patch, true);
+
+    // 7. Counters and signal words.
+    sharedSum = 0;
+    sampleCounter = 0;
+    controlPhase = 0;
+    vefWord = inputLevel = vuvWord = postWord = ringWord = ptrkWord = 0;
+    mainWord = modWord = vdivTrimWord = 0;
+    vdivWord[0] = vdivWord[1] = 0;
+    linkWord = 0;
+}
+
+} // namespace zarn

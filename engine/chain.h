@@ -1,0 +1,398 @@
+// The instrument: the carrier synthesizer that MIDI plays, the modulator path
+// that conditions the voice input, the sixteen-band vocoder and the output
+// chain, every module of every voice and output block side by side in one
+// plain value object. Nothing here allocates, locks or throws; the object is
+// large (a few hundred kilobytes), so it is built once, inside the Engine, and
+// never copied.
+#pragma once
+
+#include "dsp/adsr.h"
+#include "dsp/candidate_modules.h"
+#include "dsp/carrier_synth.h"
+#include "dsp/control_modules.h"
+#include "dsp/drum_synth.h"
+#include "dsp/dsp24.h"
+#include "dsp/dynamics.h"
+#include "dsp/effects.h"
+#include "dsp/env_follower.h"
+#include "dsp/filters.h"
+#include "dsp/noise.h"
+#include "dsp/osc_a.h"
+#include "dsp/oscillators.h"
+#include "dsp/vocoder.h"
+#include "dsp/voice_allocator.h"
+#include "engine/gain_stage.h"
+#include "engine/param_ramp.h"
+#include "patch/patch.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zarn {
+
+class Chain {
+  public:
+    static constexpr int kVoices = VoiceAllocator::kMaxVoices; // 32
+    static constexpr int kBlocks = 16;
+    static constexpr int kNamedRoutes = 30;
+    static constexpr int kRampSlots = 320;
+    static constexpr int kRampCapacity = 384;
+    static constexpr int kStartDraws = 610; // start values drawn by every reset
+
+    // Synthesis modes ("arch.synthesis"): 1 shared, any other value per voice.
+    static constexpr int32 kSharedSynthesis = 1;
+
+    // One voice of the carrier synthesizer.
+    struct Voice {
+        OscA oscA[2];
+        OscB oscB[2];
+        MasterOsc masterOsc[2];
+        SpectralOsc spectralOsc[2];
+        OscSlvC slaveC[4];
+        OscSlvB slaveB[4];
+        Noise carrierNoise;
+        Noise vuvNoise;
+        FilterE cfE;
+        FilterF cfF;
+        FilterC cfC;
+        FilterD cfD;
+        VocalFilter cfVowel;
+        FilterB cfB;
+        EqShelving shelf;
+        Adsr vcaEnv;
+        Adsr menv;
+        Adsr postEnv;
+        ModEnv vcaModEnv;
+        DrumSynth drum;
+        LfoA lfoA[2];
+        LfoSlave lfoSlave[2];
+        int32 lfoStart[2] = {};
+        OscSineBank sineBank;
+        FilterE nkeyFilter;
+        Expander nkeyGate;
+        FilterD vdivFilter[2];
+        OscSlvE slaveE[3];
+        FilterB noiseHp;
+        int32 spkPrev = 0;
+        int32 spkState = 0;
+        FilterD spkFilter;
+        int32 spkNext = 0;
+        Switch4 csw;
+        int32 cswCarry = 0;
+        FormantOsc formantOsc[2];
+        FilterC bankC[3];
+        FilterD bankD;
+        PortamentoA portA;
+        PortamentoB portB;
+        EqShelving nshelf;
+        int32 subPrev = 0;
+        int32 subA = 0;
+        int32 subPrevA = 0;
+        int32 subB = 0;
+        int32 subNextA = 0;
+        int32 subNextB = 0;
+        Smooth vcaSmooth;
+        StereoChorus cch;
+        VocoderSynthesis synthesis;
+        int32 lfoWord[2] = {};
+        int32 menvWord = 0;
+        int32 vcaWord = 0;
+        int32 postWord = 0;
+        int32 portPitch = 0;
+        int32 oscPitch[2] = {};
+    };
+
+    // One output block.
+    struct OutBlocks {
+        EqShelving shelf;
+        Adsr outvcaEnv;
+        Expander gateOut;
+        Overdrive od;
+        Compressor compOut;
+        Phaser ph;
+        StereoChorus ch;
+        LfoA olfoA[2];
+        LfoC olfoC[2];
+        LfoSlave olfoSlave[2];
+        int32 olfoStart[2] = {};
+        OscC ringOsc;
+        int32 outvcaWord = 0;
+        int32 olfoWord[2] = {};
+        int32 olfoRate[2] = {};
+        FilterC dryHp[2];
+        VocalFilter dryVowel;
+        Adsr dryEnv;
+        int32 dryEnvWord = 0;
+        FilterC ofc;
+        EqMid oeq;
+        Switch14 osw;
+    };
+
+    // ---- members, in this order ----
+    Patch patch; // the applied patch
+    VoiceAllocator polyAllocator;
+    VoiceAllocator monoAllocator;
+    Voice voices[kVoices];
+    int32 activeVoices = 0;
+    Noise modNoise[2];
+    Mixer3 modMixer;
+    XFade modXfade;
+    GainStageProc modGainL, modGainR, vgGain;
+    FilterB vfB;
+    FilterD vfD;
+    EqMid eq;
+    Expander gateIn;
+    Compressor compIn;
+    EnvFollower vef;
+    FilterA vuvLp;
+    FilterB vuvHp;
+    EnvFollower vuvLpFollower, vuvHpFollower;
+    VocoderAnalysis analysis;
+    Mixer3 cmixMixer;
+    Mixer3 vuvNoiseMixer;
+    Mixer8 cmix8;
+    XFade vuvXfade;
+    GainStageProc synthGain, scR, mainL;
+    int32 voiceOutLevel = 0;
+    VocoderSynthesis synthesis;
+    int32 sharedSum = 0;
+    Adsr postEnvShared;
+    XFade dryXfade;
+    Mixer3 dryMixer;
+    GainStageProc pgGain;
+    int32 outLevel = 0;
+    OutBlocks blocks[kBlocks];
+    Phaser vph;
+    Pan outPan;
+    Pan ringPan;
+    RingMod ringMod;
+    EnvFollower ringFollower;
+    EnvFollower ptrkFollower;
+    GainStageProc ptrkGain;
+    PartialGen ptrkPartial;
+    Smooth ptrkSmooth;
+    int32 ringOutLevel = 0;
+    WaveWrap fold;
+    FilterC vdivTrim;
+    ClkDiv vdivDiv[2];
+    Mixer3 omix;
+    bool spkShift = false;
+    Mixer3 polyMixer;
+    Mixer3 bankIn, bankOut;
+    Mixer3 ofcMixer;
+    GainStageProc dryGain;
+    // Signal words by which modules hand values to each other.
+    int32 vefWord = 0;
+    int32 inputLevel = 0;
+    int32 vuvWord = 0;
+    int32 postWord = 0;
+    int32 ringWord = 0;
+    int32 ptrkWord = 0;
+    int32 mainWord = 0;
+    int32 modWord = 0;
+    int32 vdivTrimWord = 0;
+    int32 vdivWord[2] = {};
+    int32 linkWord = 0;
+    FilterF vfF;
+    GainStageProc vgPostGain;
+    FilterE dryf[kBlocks];
+    FilterC vptFilter;
+    EnvFollower vptFollower;
+    PortamentoA vptPort;
+    int32 vptWord = 0;
+    FilterA vfA;
+    LevAdd subOffset[2];
+    bool vcaShift = false;
+    EqShelving vsh[2];
+    Mixer3 cchMixer;
+    bool ogcShift = false;
+    Smooth vsmSmooth;
+    int32 vsmAmp = 0;
+    int32 vsmWord = 0;
+    int32 carrierOut[kBlocks] = {};
+    int64 sampleCounter = 0;
+    ParamRamp ramps;
+    int32 rampValue[kRampCapacity] = {};
+    int32 rampLastTarget[kRampCapacity] = {};
+    int32 routeConst[32] = {};
+    bool rampsArmed = false;
+    int32 controlPhase = 0;
+
+    // ---- construction and reset ----
+    Chain();
+    // The poly allocator links to the mono allocator inside the same object.
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+
+    // Restarts every module, allocator, counter and signal word; every start
+    // phase and noise seed is drawn from `seed`. The applied patch, the module
+    // settings and the allocators' voice count and bend range stay.
+    void reset(uint32 seed);
+
+    // Sets the number of active voices: n clamped to 1..maxVoices(synthesis),
+    // so per-voice synthesis never runs more voices than it has output blocks.
+    // Patch application passes the synthesis mode of the patch it applies.
+    void setVoiceCount(int32 n, int32 synthesis);
+    // Writes the slave kinds of every LfoSlave from the applied patch and
+    // restarts them at their stored start phases.
+    void setLfoKinds();
+
+    // ---- patch application ----
+    void setPatch(const Patch& p);
+    void applyParams(const Patch& p, bool force);
+    void applyMorphWords(const Patch& p, int block, Voice& v);
+    void applyArchiveParams(const Patch& p, bool force);
+    void applyMoreParams(const Patch& p, bool force);
+    void resetArchive();
+    void resetMore();
+
+    // ---- the per-sample flow ----
+    // One island sample: bits 0..31 the left word, 32..63 the right word.
+    std::uint64_t processSample(int32 main, int32 second);
+    int voiceCarrier(int k);
+    int slaveMaster(const SlaveParams& slave, const Voice& voice) const;
+    int carrierVca(int x, const Voice& voice) const;
+    std::uint64_t outputChain(OutBlocks& block, const Voice& voice, int env, int a, int mod,
+                              int main);
+    void controlTick();
+    void tickOutputLfos();
+    int lfoMaster(const LfoParams& lfo, const Voice& voice) const;
+
+    // ---- routing ----
+    // The names of the routes with a ramped constant, in routeConst order.
+    static constexpr const char* routeNames[kNamedRoutes] = {
+        "osc1.pitch1",   "osc1.pitch2",   "osc1.pwm",      "osc1.sync",    "osc2.pitch1",
+        "osc2.pitch2",   "osc2.pwm",      "osc2.sync",     "slv1.pwm",     "slv2.pwm",
+        "slv3.pwm",      "cf.fm1",        "cf.fm2",        "cf.resMod",    "cf.vowelNav",
+        "cf.vowelFm",    "ph.cfMod",      "ph.spreadMod",  "pan.mod",      "olfo1.rateMod",
+        "olfo2.rateMod", "ring.depthMod", "ring.oscPitch", "ring.panMod",  "sb.sync",
+        "vdiv.aFm",      "vdiv.bFm",      "spk.fm",        "dry.vowelNav", "dry.vowelFm"};
+    // Route i of routeNames inside p.
+    static const Route& namedRoute(const Patch& p, int i);
+    // The constant source of a route computed from its level and polarity.
+    static int32 routeConstant(const Route& route);
+
+    int32 routeValue(const Route& route, const Voice& voice) const;
+    // A route of the applied patch (by identity) gives its ramped constant.
+    int32 constWord(const Route& route) const;
+    int32 noteSignal(int k) const;
+    const OutBlocks& outOf(const Voice& voice) const;
+    int modSource(int n, int main, int second, int noise1, int noise2) const;
+
+    // ---- parameter ramps ----
+    static int rampSlotCount();
+    static const char* rampSlotName(int slot);
+    int rampShift(int slot) const;
+    int rampTarget(int slot) const;
+    void rampWrite(int slot, int word);
+    void rampAfterApply(bool force);
+    // The ramp step at the start of each sample; costs one compare unless due.
+    void rampStep() {
+        if (sampleCounter >= ramps.nextStep) advanceRamps();
+    }
+    void advanceRamps();
+    int archiveRampShift(int i) const;
+    int archiveRampTarget(int i) const;
+    void archiveRampWrite(int i, int word);
+    int moreRampShift(int i) const;
+    int moreRampTarget(int i) const;
+    void moreRampWrite(int i, int word);
+};
+
+// Whether a morph word of p replaces the level of carrier mixer input 0..2, and its word.
+bool archiveMixerMorphWord(const Patch& p, int input, int& word);
+// Value indices of the fields whose morph words reach the oscillators and slaves, in
+// this order: the pitch-1 amounts of osc1 and osc2, their pitch-2 amounts, PWM amounts,
+// pulse widths and key tracking, then the pulse widths of slv1..slv3 and their PWM
+// amounts. Resolved from the names on first use, which is the Chain's construction.
+const std::array<int32, 16>& morphValueIndexTable();
+// Value indices of the 15 carrier source level fields, in carrier source order.
+const std::array<int32, 15>& mixerMorphIndexTable();
+int archiveRampSlotCount();
+const char* archiveRampSlotName(int i);
+const char* moreRampSlotName(int i);
+
+// ---- routing, inline for the per-sample flow ----
+
+inline int32 Chain::routeConstant(const Route& route) {
+    const int32 k = route.constLevel < 0 ? 0 : route.constLevel;
+    if (k > 126) return 0x200000;
+    return route.constUnipolar != 0 ? k * 16384 : k * 32768 - 0x200000;
+}
+
+inline int32 Chain::constWord(const Route& route) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(&route);
+    const auto base = reinterpret_cast<std::uintptr_t>(&patch);
+    if (at - base < sizeof(Patch)) {
+        for (int i = 0; i < kNamedRoutes; ++i)
+            if (&namedRoute(patch, i) == &route) return routeConst[i];
+    }
+    return routeConstant(route);
+}
+
+inline const Chain::OutBlocks& Chain::outOf(const Voice& voice) const {
+    if (patch.archSynthesis == kSharedSynthesis) return blocks[0];
+    const auto k = &voice - voices;
+    return k >= 0 && k < kBlocks ? blocks[k] : blocks[0];
+}
+
+inline int32 Chain::routeValue(const Route& route, const Voice& voice) const {
+    switch (route.src) {
+    case 1:
+        return voice.lfoWord[0];
+    case 2:
+        return voice.lfoWord[1];
+    case 3:
+        return vefWord;
+    case 4:
+        return voice.menvWord;
+    case 5:
+        return voice.vcaWord;
+    case 6:
+        return outOf(voice).outvcaWord;
+    case 7:
+        return voice.portPitch;
+    case 8:
+        return constWord(route);
+    case 9:
+        return outOf(voice).olfoWord[0];
+    case 10:
+        return outOf(voice).olfoWord[1];
+    case 11:
+        return ringWord;
+    case 12:
+        return ptrkWord;
+    case 13:
+        return mainWord;
+    case 14:
+        return vptWord;
+    case 15:
+        return vsmWord;
+    default:
+        return 0;
+    }
+}
+
+inline int32 Chain::noteSignal(int k) const {
+    // midi.octaveShift 2 plays as written; each step is 12 semitones.
+    const int32 shift = std::clamp(patch.midiOctaveShift, 0, 4);
+    const VoiceAllocator::VoiceSlot& slot = polyAllocator.voices[k];
+    return OscA::noteSignal(slot.key, polyAllocator.bend + (shift * 3 - 6) * (1 << 17));
+}
+
+inline int Chain::modSource(int n, int main, int second, int noise1, int noise2) const {
+    switch (n) {
+    case 1:
+        return main;
+    case 2:
+        return second;
+    case 3:
+        return noise1;
+    case 4:
+        return noise2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace zarn

@@ -1,0 +1,155 @@
+// The archive group of patch fields: the fourth slave and the slaves' FM amounts,
+// the ladder voice filter, the post voice gain, the dry-source filters, the voice
+// pitch tracker and the voiced/unvoiced crossfade; and the morph words that reach
+// the three-input carrier mixer.
+#include "engine/chain.h"
+#include "engine/chain_rows.h"
+
+namespace zarn {
+namespace {
+
+using rows::Args;
+using rows::onChain;
+using rows::onVoices;
+using Voice = Chain::Voice;
+using FC = FilterC::Param;
+using FE = FilterE::Param;
+using FF = FilterF::Param;
+using SlvC = OscSlvC::Param;
+using SlvB = OscSlvB::Param;
+
+// "cmix.type" of the three-input carrier mixer.
+constexpr int32 kThreeInputMixer = 1;
+
+#define FMA_ROW(n)                                                                                 \
+    onVoices(                                                                                      \
+        {"route.slv" #n ".fma.amount"},                                                            \
+        [](Voice& v, const Args& a) { v.slaveC[a.index].setParam(SlvC::fma, a[0]); }, n - 1)
+
+// One loop over the voices: the three FM amounts, then slave 4 (its record compared whole).
+const auto& slaveRows() {
+    static const rows::Table t(std::array{
+        FMA_ROW(1),
+        FMA_ROW(2),
+        FMA_ROW(3),
+        rows::recordOnVoices([](const Patch& n, const Patch& a) { return !(n.slv[3] == a.slv[3]); },
+                             [](Voice& v, const Args& a) {
+                                 v.slaveC[3].setParam(SlvC::detune, a[0]);
+                                 v.slaveC[3].setParam(SlvC::fine, a[1]);
+                                 v.slaveC[3].setParam(SlvC::fma, a[2]);
+                                 v.slaveB[3].setParam(SlvB::detune, a[0]);
+                                 v.slaveB[3].setParam(SlvB::fine, a[1]);
+                                 v.slaveB[3].setParam(SlvB::pw, a[3]);
+                                 v.slaveB[3].setParam(SlvB::pwma, a[4]);
+                             },
+                             {"slv4.detune", "slv4.fine", "route.slv4.fma.amount", "slv4.pw",
+                              "route.slv4.pwm.amount"}),
+    });
+    return t;
+}
+
+#undef FMA_ROW
+
+#define DRYF_ROW(field, param)                                                                     \
+    onChain({"dryf." field}, [](Chain& c, const Args& a) {                                         \
+        for (FilterE & f : c.dryf) f.setParam(FE::param, a[0]);                                    \
+    })
+
+const auto& archiveRows() {
+    static const rows::Table t(std::array{
+        onChain({"vf.freqF"}, [](Chain& c, const Args& a) { c.vfF.setParam(FF::frequency, a[0]); }),
+        onChain({"vf.kbtF"}, [](Chain& c, const Args& a) { c.vfF.setParam(FF::kbt, a[0]); }),
+        onChain({"vf.resF"},
+                [](Chain& c, const Args& a) {
+                    // As the carrier ladder: only a forced application may kick it.
+                    if (a.force)
+                        c.vfF.setParam(FF::resonance, a[0]);
+                    else
+                        c.vfF.setValue(FF::resonance, a[0]);
+                }),
+        onChain({"vf.slopeF"}, [](Chain& c, const Args& a) { c.vfF.setParam(FF::slope, a[0]); }),
+        rows::forceOnChain([](Chain& c, const Args&) {
+            c.vfF.setParam(FF::freqMa1, 0);
+            c.vfF.setParam(FF::freqMa2, 0);
+        }),
+        ZARN_STAGE_ROW(vgPostGain, vgPostGain),
+        DRYF_ROW("mode", type),
+        DRYF_ROW("gc", gainComp),
+        DRYF_ROW("freq", frequency),
+        DRYF_ROW("kbt", kbt),
+        DRYF_ROW("res", resonance),
+        DRYF_ROW("slope", slope),
+        onChain({"vpt.filterFreq"},
+                [](Chain& c, const Args& a) { c.vptFilter.setParam(FC::frequency, a[0]); }),
+        onChain({"vpt.filterRes"},
+                [](Chain& c, const Args& a) { c.vptFilter.setParam(FC::resonance, a[0]); }),
+        onChain({"vpt.filterGc"},
+                [](Chain& c, const Args& a) { c.vptFilter.setParam(FC::gainComp, a[0]); }),
+        onChain({"vpt.efAttack", "vpt.efRelease"},
+                [](Chain& c, const Args& a) { c.vptFollower.setParams(a[0], a[1]); }),
+        onChain({"vpt.portTime"}, [](Chain& c, const Args& a) { c.vptPort.setTime(a[0]); }),
+        onChain(
+            {"vuv.xfade"},
+            [](Chain& c, const Args& a) { c.vuvXfade.setParam(XFade::Param::crossfade, a[0]); }),
+        onChain({"vuv.mod"},
+                [](Chain& c, const Args& a) { c.vuvXfade.setParam(XFade::Param::mod, a[0]); }),
+    });
+    return t;
+}
+
+#undef DRYF_ROW
+
+} // namespace
+
+const std::array<int32, 15>& mixerMorphIndexTable() {
+    static const auto table = [] {
+        std::array<int32, 15> t{};
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = patchValueIndex(rows::kCarrierSourceLevels[i]);
+        return t;
+    }();
+    return table;
+}
+
+bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
+    if (input < 0 || input > 2) return false;
+    const int32 s = p.cmixSrc[input];
+    if (s < 0 || s > 14) return false;
+    const int32 index = mixerMorphIndexTable()[s];
+    for (const MorphWord& m : p.morphWords) {
+        if (m.valueIndex >= 0 && m.valueIndex == index) {
+            word = m.word;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Chain::applyArchiveParams(const Patch& p, bool force) {
+    // The constructor's forced application comes here first: the table is resolved
+    // before the audio thread runs, whatever mixer the patch selects.
+    if (force) mixerMorphIndexTable();
+    rows::applyPerVoice(*this, p, force, slaveRows());
+    rows::applyRows(*this, p, force, archiveRows());
+
+    // After the carrier mixer rows have set the knob levels: a morph word on a source's level field
+    // replaces that input's level whenever the three-input mixer is selected.
+    if (p.cmixType == kThreeInputMixer) {
+        for (int input = 0; input < 3; ++input) {
+            int w = 0;
+            if (archiveMixerMorphWord(p, input, w))
+                cmixMixer.setWord(static_cast<Mixer3::Param>(input), w);
+        }
+    }
+}
+
+void Chain::resetArchive() {
+    vfF.reset();
+    vptFilter.reset();
+    vptFollower.reset();
+    vptPort.reset();
+    vptWord = 0;
+    for (FilterE& f : dryf) f.reset();
+}
+
+} // namespace zarn

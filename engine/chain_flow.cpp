@@ -1,0 +1,709 @@
+// One island sample of the Chain: the modulator path, the input dynamics, the
+// vocoder analysis, the voice carriers and synthesis banks, the output blocks,
+// the ring path and, on every fourth sample, the control tick.
+//
+// Everything here runs per sample or per control tick, so it only reads the
+// applied patch and the words that patch application derived; no setter runs.
+#include "engine/chain.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zarn {
+
+namespace {
+
+using dsp24::clampWord;
+using dsp24::load;
+using dsp24::mul;
+using dsp24::store;
+using dsp24::storeShl;
+using std::uint64_t;
+
+constexpr int32 kUnity = 0x200000;       // control-word full scale, VCA unity
+constexpr int32 kGlideEnable = 0x7F0000; // PortamentoA glides while enabled
+constexpr int kLastControlPhase = 3;     // the control tick ends this sample
+
+// "io.voiceInput": the second input joins the modulator.
+constexpr int kVoiceInputSecond = 1;
+
+// "mod.mix"
+constexpr int kModMixer = 1;
+constexpr int kModXfade = 2;
+// Modulator mixer sources that are noise generators.
+constexpr int kModNoise1 = 3;
+constexpr int kModNoise2 = 4;
+
+// "vf.type"
+constexpr int kVfB = 1, kVfD = 2, kVfF = 3, kVfA = 4;
+
+// "vef.tap"
+constexpr int kTapBeforeFilters = 0, kTapAfterPostGain = 1;
+
+// "post.position"
+constexpr int kPostAfterSynthesis = 0, kPostAfterShelf = 1, kPostAfterMix = 2,
+              kPostBeforeFilter = 3;
+// "comp.out.position" and "gate.out.position"
+constexpr int kCompEarly = 1, kCompLate = 0;
+constexpr int kGateMono = 0, kGateStereo = 1;
+// "shelf.position"
+constexpr int kShelfCarrier = 1, kShelfBlock = 2;
+// "vca.position"
+constexpr int kVcaBeforeFilter = 1;
+// "vca.module"
+constexpr int kVcaModEnv = 1, kVcaSmooth = 2;
+// "vca.gate", "outvca.gate"
+constexpr int kGateFromInput = 1;
+// "dry.mode"
+constexpr int kDryXfade = 1;
+// "dry.source"
+constexpr int kDryMod = 1, kDryFiltered = 2, kDryCarrier = 3;
+// "port.mode"
+constexpr int kPortA = 1, kPortB = 2;
+// "lfoN.mode"
+constexpr int kLfoSlaveMode = 1;
+// "olfoN.type"
+constexpr int kOlfoA = 1, kOlfoC = 2, kOlfoSlave = 3;
+// "olfo2.master": follow olfo1
+constexpr int kOlfoFollowFirst = 1;
+
+// "oscN.type"
+constexpr int kOscMaster = 1, kOscA = 2, kOscB = 3, kOscSpectral = 4, kOscFormant = 5;
+// "slvN.type"
+constexpr int kSlaveC = 1, kSlaveB = 2, kSlaveE = 3;
+// "cmix.type"
+constexpr int kCmix3 = 1, kCmix8 = 2;
+// "cf.type"
+constexpr int kCfE = 1, kCfF = 2, kCfC = 3, kCfD = 4, kCfVowel = 5, kCfB = 6, kCfBank = 7;
+// Output choice of a state-variable filter ("cf.mode", "vf.outD", "vpt.filterOut").
+constexpr int kSvfBand = 1, kSvfHigh = 2;
+
+// Carrier source numbers.
+constexpr int kSrcNoise = 5, kSrcSineBank = 6, kSrcDrum = 7, kSrcNoiseKey = 8, kSrcDivA = 9,
+              kSrcDivB = 10, kSrcSlave4 = 11, kSrcSpk = 12, kSrcSubA = 13, kSrcSubB = 14;
+constexpr int kSources = 15;
+// The sine bank mixes in only the sources computed before it.
+constexpr int kSineBankMixable = 6;
+
+// Master choices: "slvN.master" (any other value follows oscillator 2) and
+// "lfoN.master" (any other value runs from the fixed word), with the fixed words.
+constexpr int kSlaveFollowsOsc1 = 0, kSlaveFixed = 2;
+constexpr int kLfoFollowsOsc1 = 1, kLfoFollowsOsc2 = 2;
+constexpr int32 kSlaveFixedMaster = 115212;
+constexpr int32 kLfoFixedMaster = 7200;
+
+inline bool on(int32 v) {
+    return v != 0;
+}
+
+// The saturating sum of two words.
+inline int32 satAdd(int32 a, int32 b) {
+    return clampWord(int64{a} + b);
+}
+
+// x times a control word, unity at kUnity.
+inline int32 vca(int32 x, int32 w) {
+    return storeShl(mul(x, w), 2);
+}
+
+// x times a control word read as an offset gain: -kUnity gives 0, kUnity unity.
+inline int32 offsetVca(int32 x, int32 w) {
+    return storeShl(mul(x, int64{w} + kUnity), 1);
+}
+
+inline int32 svfOut(const SvfOutputs& o, int32 choice) {
+    return choice == kSvfBand ? o.band : choice == kSvfHigh ? o.high : o.low;
+}
+
+inline uint64_t pack(int32 left, int32 right) {
+    return (uint64_t{static_cast<uint32>(right)} << 32) | static_cast<uint32>(left);
+}
+
+inline int32 lowWord(uint64_t v) {
+    return static_cast<int32>(static_cast<uint32>(v));
+}
+inline int32 highWord(uint64_t v) {
+    return static_cast<int32>(static_cast<uint32>(v >> 32));
+}
+
+// Reading a poly or mono gate clears the retrigger flag, so a stolen voice's gate
+// is low for exactly one tick.
+inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
+    const int32 g = slot.gate && !slot.retrigger ? kUnity : 0;
+    slot.retrigger = false;
+    return g;
+}
+
+} // namespace
+
+int Chain::slaveMaster(const SlaveParams& slave, const Voice& voice) const {
+    if (slave.master == kSlaveFixed) return kSlaveFixedMaster;
+    return slave.master == kSlaveFollowsOsc1 ? voice.oscPitch[0] : voice.oscPitch[1];
+}
+
+int Chain::carrierVca(int x, const Voice& voice) const {
+    if (patch.vcaModule == kVcaSmooth && vcaShift) return offsetVca(x, voice.vcaWord);
+    return vca(x, voice.vcaWord);
+}
+
+int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
+    if (lfo.master == kLfoFollowsOsc1) return voice.oscPitch[0];
+    if (lfo.master == kLfoFollowsOsc2) return voice.oscPitch[1];
+    return kLfoFixedMaster;
+}
+
+int Chain::voiceCarrier(int k) {
+    Voice& V = voices[k];
+    const Patch& p = patch;
+    const int32 note = noteSignal(k);
+    const bool tick0 = controlPhase == 0;
+    const auto rv = [&](const Route& r) { return routeValue(r, V); };
+
+    int32 src[kSources] = {};
+    const auto S = [&](int32 n) { return n >= 0 && n < kSources ? src[n] : 0; };
+
+    // Oscillators 1 and 2: each offers its frequency to slaves, slave LFOs and the
+    // sine bank, the master oscillator too (it changes only on control ticks).
+    for (int i = 0; i < 2; ++i) {
+        const OscParams& o = p.osc[i];
+        int32 pitch = 0;
+        switch (o.type) {
+        case kOscMaster:
+            if (tick0) V.masterOsc[i].controlTick(note, rv(o.pitch1), rv(o.pitch2));
+            pitch = V.masterOsc[i].frequency;
+            break;
+        case kOscA:
+            src[i] =
+                V.oscA[i].processSample(note, rv(o.pitch1), rv(o.pitch2), rv(o.pwm), rv(o.sync), 0);
+            pitch = V.oscA[i].frequency;
+            break;
+        case kOscB:
+            if (tick0) V.oscB[i].controlTick(note, rv(o.pitch1), rv(o.pitch2), rv(o.pwm));
+            src[i] = V.oscB[i].processSample(0);
+            pitch = V.oscB[i].frequency;
+            break;
+        case kOscSpectral:
+            if (tick0) V.spectralOsc[i].controlTick(note, rv(o.pitch1), rv(o.pitch2), 0);
+            src[i] = V.spectralOsc[i].processSample(0);
+            pitch = V.spectralOsc[i].frequency;
+            break;
+        case kOscFormant:
+            if (tick0) V.formantOsc[i].controlTick(note, rv(o.pitch1), rv(o.pitch2), 0);
+            src[i] = V.formantOsc[i].processSample();
+            pitch = V.formantOsc[i].frequency;
+            break;
+        default:
+            break;
+        }
+        V.oscPitch[i] = pitch;
+    }
+
+    // Slaves 1..3; slave 4 has no sine type.
+    for (int i = 0; i < 3; ++i) {
+        const SlaveParams& s = p.slv[i];
+        switch (s.type) {
+        case kSlaveC:
+            src[2 + i] = V.slaveC[i].processSample(slaveMaster(s, V), rv(s.fma));
+            break;
+        case kSlaveB:
+            src[2 + i] = V.slaveB[i].processSample(slaveMaster(s, V), rv(s.pwm));
+            break;
+        case kSlaveE:
+            src[2 + i] = V.slaveE[i].processSample(slaveMaster(s, V), 0);
+            break;
+        default:
+            break;
+        }
+    }
+    {
+        const SlaveParams& s = p.slv[3];
+        if (s.type == kSlaveC)
+            src[kSrcSlave4] = V.slaveC[3].processSample(slaveMaster(s, V), rv(s.fma));
+        else if (s.type == kSlaveB)
+            src[kSrcSlave4] = V.slaveB[3].processSample(slaveMaster(s, V), rv(s.pwm));
+    }
+
+    if (on(p.noiseOn)) {
+        int32 n = V.carrierNoise.processSample();
+        if (on(p.noiseHpOn)) n = V.noiseHp.processSample(n);
+        if (on(p.nshelfOn)) n = V.nshelf.processSample(n);
+        src[kSrcNoise] = n;
+    }
+
+    // spk: a flip-flop on the trigger's rising edge pings a resonant filter. The
+    // trigger sees only the sources computed so far.
+    if (on(p.spkOn)) {
+        const int32 t = S(p.spkTrig);
+        if (t > 0 && V.spkPrev <= 0) V.spkState = V.spkNext;
+        V.spkPrev = t;
+        const int32 h = V.spkFilter.processSample(V.spkState, note, rv(p.spkFm)).high;
+        src[kSrcSpk] = spkShift ? offsetVca(h, V.spkState) : vca(h, V.spkState);
+    }
+
+    // Sub divider: stage A toggles on the trigger's rising edge, stage B on A's.
+    if (on(p.subOn)) {
+        const int32 t = S(p.subTrig);
+        if (t > 0 && V.subPrev <= 0) V.subA = V.subNextA;
+        V.subPrev = t;
+        if (V.subA > 0 && V.subPrevA <= 0) V.subB = V.subNextB;
+        V.subPrevA = V.subA;
+        src[kSrcSubA] = satAdd(V.subA, subOffset[0].offsetWord);
+        src[kSrcSubB] = satAdd(V.subB, subOffset[1].offsetWord);
+    }
+
+    if (on(p.drumOn)) src[kSrcDrum] = V.drum.processSample();
+
+    if (on(p.nkeyOn)) {
+        const int32 key = V.nkeyFilter.processSample(modWord, note, 0, 0, 0);
+        src[kSrcNoiseKey] = V.nkeyGate.processSample(src[kSrcNoise], 0, key).left;
+    }
+
+    if (on(p.vdivOn)) {
+        src[kSrcDivA] = V.vdivFilter[0].processSample(vdivWord[0], note, rv(p.vdivAFm)).low;
+        src[kSrcDivB] = V.vdivFilter[1].processSample(vdivWord[1], note, rv(p.vdivBFm)).low;
+    }
+
+    if (on(p.sbOn)) {
+        const int32 mix = p.sbMixin >= 0 && p.sbMixin < kSineBankMixable ? src[p.sbMixin] : 0;
+        src[kSrcSineBank] = V.sineBank.processSample(V.oscPitch[on(p.sbMaster) ? 1 : 0], mix,
+                                                     rv(p.sbSync), nullptr);
+    }
+
+    int32 x = 0;
+    if (p.cmixType == kCmix3) {
+        x = cmixMixer.processSample(S(p.cmixSrc[0]), S(p.cmixSrc[1]), S(p.cmixSrc[2]));
+    } else if (p.cmixType == kCmix8) {
+        int in[8];
+        for (int i = 0; i < 8; ++i) in[i] = S(p.cmix8Src[i]);
+        x = cmix8.processSample(in);
+    } else {
+        x = S(p.cmixDirect);
+    }
+
+    // Carrier switch: the plain product, its low half carried into the next sample.
+    if (on(p.cswOn)) {
+        const int64 prod = int64{x} * V.csw.levelWord;
+        x = store(load(V.cswCarry) + prod);
+        V.cswCarry = static_cast<int32>(prod >> 24);
+    }
+
+    if (on(p.vuvOn)) {
+        int32 n = V.vuvNoise.processSample();
+        if (p.vuvNoiseDirect == 0) n = vuvNoiseMixer.processSample(n, n, n);
+        const bool swap = on(p.vuvSwap);
+        x = vuvXfade.processSample(swap ? n : x, swap ? x : n, vuvWord);
+    }
+
+    if (on(p.cchOn)) {
+        const Stereo c = V.cch.processSample(x);
+        x = cchMixer.processSample(c.left, c.right, 0);
+    }
+
+    const bool vcaOn = on(p.vcaOn);
+    if (vcaOn && p.vcaPosition == kVcaBeforeFilter) x = carrierVca(x, V);
+
+    switch (p.cfType) {
+    case kCfE:
+        x = V.cfE.processSample(x, note, rv(p.cfFm1), rv(p.cfFm2), rv(p.cfResMod));
+        break;
+    case kCfF:
+        x = V.cfF.processSample(x, note, rv(p.cfFm1), rv(p.cfFm2));
+        break;
+    case kCfC:
+        x = svfOut(V.cfC.processSample(x), p.cfMode);
+        break;
+    case kCfD:
+        x = svfOut(V.cfD.processSample(x, note, rv(p.cfFm1)), p.cfMode);
+        break;
+    case kCfVowel:
+        x = V.cfVowel.processSample(x, rv(p.cfVowelNav), rv(p.cfVowelFm));
+        break;
+    case kCfB:
+        x = V.cfB.processSample(x);
+        break;
+    case kCfBank: {
+        const int32 b0 = V.bankC[0].processSample(x).band;
+        const int32 b1 = V.bankC[1].processSample(x).band;
+        const int32 b2 = V.bankC[2].processSample(x).band;
+        const SvfOutputs d = V.bankD.processSample(bankIn.processSample(b0, b1, b2), note, 0);
+        x = bankOut.processSample(d.high, d.band, d.low);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (p.shelfPosition == kShelfCarrier) x = V.shelf.processSample(x);
+    if (vcaOn && p.vcaPosition != kVcaBeforeFilter) x = carrierVca(x, V);
+    return x;
+}
+
+uint64_t Chain::outputChain(OutBlocks& block, const Voice& voice, int env, int a, int mod,
+                            int main) {
+    const Patch& p = patch;
+    const int j = static_cast<int>(&block - blocks);
+    const auto rv = [&](const Route& r) { return routeValue(r, voice); };
+    const bool postOn = on(p.postOn);
+
+    if (on(p.oeqOn)) a = block.oeq.processSample(a);
+    const bool compOn = on(p.compOutOn);
+    if (compOn && p.compOutPosition == kCompEarly) a = block.compOut.processSample(a, 0, 0).left;
+    if (postOn && p.postPosition == kPostBeforeFilter) a = vca(a, env);
+    if (on(p.ofcOn)) {
+        const SvfOutputs f = block.ofc.processSample(a);
+        a = ofcMixer.processSample(f.high, f.band, f.low);
+    }
+
+    if (p.dryMode != 0) {
+        int32 d = main;
+        if (p.drySource == kDryMod)
+            d = mod;
+        else if (p.drySource == kDryFiltered)
+            d = dryf[j].processSample(main, noteSignal(j), 0, 0, 0);
+        else if (p.drySource == kDryCarrier)
+            d = carrierOut[j];
+        const int stages = std::clamp(p.dryHpStages, 0, 2);
+        for (int i = 0; i < stages; ++i) d = block.dryHp[i].processSample(d).high;
+        d = dryGain.process(d);
+        if (on(p.dryVowelOn))
+            d = block.dryVowel.processSample(d, rv(p.dryVowelNav), rv(p.dryVowelFm));
+        if (on(p.dryEnvOn)) d = vca(d, block.dryEnvWord);
+        const bool wetFirst = on(p.dryWetFirst);
+        const int32 first = wetFirst ? a : d;
+        const int32 second = wetFirst ? d : a;
+        a = p.dryMode == kDryXfade ? dryXfade.processSample(first, second, rv(p.dryXfadeMod))
+                                   : dryMixer.processSample(first, second, 0);
+    }
+
+    if (on(p.oswOn)) a = store(mul(a, block.osw.levelWord));
+    if (on(p.ogcOn)) {
+        // Not one of the named routes, so its constant is the plain level 64: zero.
+        const Route ctl{p.ogcCtl, 0, 64, 0};
+        const int32 g = routeValue(ctl, voice);
+        a = ogcShift ? offsetVca(a, g) : vca(a, g);
+    }
+    if (p.shelfPosition == kShelfBlock) a = block.shelf.processSample(a);
+    if (postOn && p.postPosition == kPostAfterShelf) a = vca(a, env);
+    if (on(p.outvcaOn)) a = vca(a, block.outvcaWord);
+    const bool gateOn = on(p.gateOutOn);
+    if (gateOn && p.gateOutPosition == kGateMono) a = block.gateOut.processSample(a, 0, 0).left;
+    if (on(p.odOn)) a = block.od.processSample(a, 0);
+    if (compOn && p.compOutPosition == kCompLate) a = block.compOut.processSample(a, 0, 0).left;
+    if (on(p.phOn)) a = block.ph.processSample(a, rv(p.phCfMod), rv(p.phSpreadMod));
+
+    int32 r = a;
+    if (on(p.chOn)) {
+        const Stereo c = block.ch.processSample(a);
+        a = c.left;
+        r = c.right;
+    }
+    if (gateOn && p.gateOutPosition == kGateStereo) {
+        const Stereo g = block.gateOut.processSample(a, r, 0);
+        a = g.left;
+        r = g.right;
+    }
+    if (on(p.omixOn)) {
+        a = r = omix.processSample(main, a, r);
+        if (postOn && p.postPosition == kPostAfterMix) a = r = vca(a, env);
+    }
+
+    const int32 l = pgGain.process(a);
+    const int32 rr = pgGain.process(r);
+    if (on(p.panOn)) {
+        // The panner places the left channel alone.
+        const Stereo s = outPan.processSample(l, rv(p.panMod));
+        return pack(s.left, s.right);
+    }
+    return pack(l, rr);
+}
+
+uint64_t Chain::processSample(int32 main, int32 second) {
+    const Patch& p = patch;
+    main = clampWord(main);
+    second = clampWord(second);
+
+    rampStep();
+
+    const int32 secondInput = p.ioVoiceInput == kVoiceInputSecond ? second : 0;
+
+    // The modulator.
+    int32 m = 0;
+    if (p.modMix == kModMixer) {
+        const auto uses = [&](int32 n) {
+            return p.modMixerSrc[0] == n || p.modMixerSrc[1] == n || p.modMixerSrc[2] == n;
+        };
+        const int32 noise1 = uses(kModNoise1) ? modNoise[0].processSample() : 0;
+        const int32 noise2 = uses(kModNoise2) ? modNoise[1].processSample() : 0;
+        const auto source = [&](int32 n) {
+            return modSource(n, main, secondInput, noise1, noise2);
+        };
+        m = modMixer.processSample(source(p.modMixerSrc[0]), source(p.modMixerSrc[1]),
+                                   source(p.modMixerSrc[2]));
+    } else if (p.modMix == kModXfade) {
+        m = modXfade.processSample(main, secondInput, 0);
+    } else {
+        m = modGainL.process(main);
+        if (p.modGainR.on) m = satAdd(m, modGainR.process(secondInput));
+    }
+    modWord = m;
+
+    const bool vgFirst = p.vgPosition == 0;
+    if (vgFirst) m = vgGain.process(m);
+    if (p.vefTap == kTapBeforeFilters) vefWord = vef.processSample(m);
+    mainWord = main;
+
+    switch (p.vfType) {
+    case kVfB:
+        m = vfB.processSample(m);
+        break;
+    case kVfD:
+        m = svfOut(vfD.processSample(m, 0, 0), p.vfOutD);
+        break;
+    case kVfF:
+        m = vfF.processSample(m, noteSignal(0), 0, 0);
+        break;
+    case kVfA:
+        m = vfA.processSample(m);
+        break;
+    default:
+        break;
+    }
+
+    if (on(p.ptrkOn)) ptrkFollower.processSample(m);
+    if (on(p.eqOn)) m = eq.processSample(m);
+    if (!vgFirst) m = vgGain.process(m);
+    if (on(p.vshOn[0])) m = vsh[0].processSample(m);
+    if (on(p.vshOn[1])) m = vsh[1].processSample(m);
+    if (on(p.foldOn)) m = fold.processSample(m, m);
+
+    int32 v = vgPostGain.process(m);
+    if (p.vefTap == kTapAfterPostGain) vefWord = vef.processSample(v);
+
+    if (on(p.vptOn))
+        vptFollower.processSample(svfOut(vptFilter.processSample(main), p.vptFilterOut));
+    if (on(p.vuvOn)) {
+        vuvLpFollower.processSample(vuvLp.processSample(main));
+        vuvHpFollower.processSample(vuvHp.processSample(main));
+    }
+
+    // Input dynamics; when linked, the previous synthesis output is their right channel.
+    bool linked = false;
+    int32 lk = linkWord;
+    if (on(p.gateInOn)) {
+        const bool link = on(p.gateInLink);
+        const Stereo g = gateIn.processSample(v, link ? lk : 0, 0);
+        v = g.left;
+        if (link) {
+            linked = true;
+            lk = g.right;
+        }
+    }
+    if (on(p.compInOn)) {
+        const bool link = on(p.compInLink);
+        const Stereo c = compIn.processSample(v, link ? lk : 0, 0);
+        v = c.left;
+        if (link) {
+            linked = true;
+            lk = c.right;
+        }
+    }
+
+    if (on(p.vdivOn)) vdivTrimWord = vdivTrim.processSample(v).low;
+    if (on(p.ringOn)) ringWord = ringFollower.processSample(v);
+
+    const int32 a = on(p.vphOn) ? vph.processSample(v, 0, 0) : v;
+    const bool tick = analysis.processAudio(a);
+
+    // External carrier.
+    const bool extOn = p.carrierScR.on || p.carrierMainL.on;
+    int32 ext = p.carrierScR.on ? scR.process(second) : 0;
+    if (p.carrierMainL.on) ext = satAdd(ext, mainL.process(main));
+
+    const bool postFirst = on(p.postOn) && p.postPosition == kPostAfterSynthesis;
+    const bool voicesRun = p.carrierSynthGain.on;
+    const bool monitor = p.vocMonitor != 0;
+    const bool shared = p.archSynthesis == Chain::kSharedSynthesis;
+
+    int32 out[Chain::kBlocks];
+    int32 nextLink = 0;
+    int blocksUsed = 1;
+    if (shared) {
+        // The bank hears the voice sum of the previous sample.
+        int32 q = sharedSum;
+        if (on(p.voicePlus6)) q = storeShl(load(q), 1);
+        int32 sum = 0;
+        if (voicesRun)
+            for (int k = 0; k < activeVoices; ++k)
+                sum = store(load(sum) + mul(voiceOutLevel, synthGain.process(voiceCarrier(k))));
+        sharedSum = sum;
+        if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
+        if (extOn) q = satAdd(q, ext);
+        carrierOut[0] = q;
+        int32 y = synthesis.processAudio(q, tick);
+        if (monitor) y = a;
+        if (postFirst) y = vca(y, postWord);
+        out[0] = y;
+        nextLink = y;
+        if (tick) {
+            analysis.controlTick();
+            synthesis.controlTick(analysis);
+        }
+    } else {
+        blocksUsed = std::min(activeVoices, Chain::kBlocks);
+        int32 sum = 0;
+        for (int k = 0; k < blocksUsed; ++k) {
+            Voice& V = voices[k];
+            int32 q = voicesRun ? synthGain.process(voiceCarrier(k)) : 0;
+            if (extOn) q = satAdd(q, ext);
+            carrierOut[k] = q;
+            int32 y = V.synthesis.processAudio(q, tick);
+            if (monitor) y = a;
+            if (postFirst) y = vca(y, V.postWord);
+            out[k] = y;
+            sum = satAdd(sum, y);
+        }
+        nextLink = sum;
+        if (tick) {
+            analysis.controlTick();
+            for (int k = 0; k < blocksUsed; ++k) voices[k].synthesis.controlTick(analysis);
+        }
+    }
+
+    int32 L = 0;
+    int32 R = 0;
+    const bool ringOn = on(p.ringOn);
+    for (int j = 0; j < blocksUsed; ++j) {
+        const Voice& V = voices[j];
+        const int32 s = linked ? lk : out[j];
+        const int32 env = shared ? postWord : V.postWord;
+        const uint64_t b = outputChain(blocks[j], V, env, s, v, main);
+        L = store(load(L) + mul(outLevel, lowWord(b)));
+        R = store(load(R) + mul(outLevel, highWord(b)));
+        if (ringOn) {
+            const int32 o = blocks[j].ringOsc.processSample(
+                noteSignal(j), routeValue(p.ringOscPitch, V), 0, kUnity);
+            const int32 r = ringMod.processSample(v, o, routeValue(p.ringDepthMod, V));
+            const Stereo rp = ringPan.processSample(r, routeValue(p.ringPanMod, V));
+            L = store(load(L) + mul(ringOutLevel, rp.left));
+            R = store(load(R) + mul(ringOutLevel, rp.right));
+        }
+    }
+
+    linkWord = nextLink;
+    if (controlPhase == kLastControlPhase) controlTick();
+    ++sampleCounter;
+    controlPhase = (controlPhase + 1) & 3;
+    return pack(L, R);
+}
+
+void Chain::tickOutputLfos() {
+    const Patch& p = patch;
+    const int n =
+        p.archSynthesis == Chain::kSharedSynthesis ? 1 : std::min(activeVoices, Chain::kBlocks);
+    for (int j = 0; j < n; ++j) {
+        OutBlocks& B = blocks[j];
+        for (int i = 0; i < 2; ++i) {
+            const OutLfoParams& o = p.olfo[i];
+            const int32 v = routeValue(o.rateMod, voices[j]);
+            switch (o.type) {
+            case kOlfoA:
+                B.olfoWord[i] = B.olfoA[i].tick(v, 0, 0);
+                B.olfoRate[i] = B.olfoA[i].rateOut;
+                break;
+            case kOlfoC:
+                B.olfoWord[i] = B.olfoC[i].tick(v);
+                B.olfoRate[i] = B.olfoC[i].rateOut;
+                break;
+            case kOlfoSlave: {
+                // olfo2 may follow olfo1's rate of this tick; olfo1 never follows.
+                const int32 master =
+                    i == 1 && o.master == kOlfoFollowFirst ? B.olfoRate[0] : kLfoFixedMaster;
+                B.olfoWord[i] = B.olfoSlave[i].tick(master, 0);
+                B.olfoRate[i] = 0;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void Chain::controlTick() {
+    const Patch& p = patch;
+    const bool shared = p.archSynthesis == Chain::kSharedSynthesis;
+
+    inputLevel = vef.out;
+    if (on(p.vsmOn)) vsmWord = vsmSmooth.tick(vca(vsmAmp, inputLevel));
+    tickOutputLfos();
+    if (on(p.ptrkOn))
+        ptrkWord = ptrkSmooth.tick(ptrkPartial.tick(ptrkGain.process(ptrkFollower.out)));
+    if (on(p.vuvOn)) vuvWord = vuvHpFollower.out >= vuvLpFollower.out ? kUnity : 0;
+    if (on(p.vdivOn)) {
+        vdivWord[0] = vdivDiv[0].tick(vdivTrimWord, 0);
+        vdivWord[1] = vdivDiv[1].tick(vdivTrimWord, 0);
+    }
+    if (on(p.vptOn)) vptWord = vptPort.tick(vptFollower.out, kGlideEnable);
+
+    const int32 monoGate = takeGate(monoAllocator.voices[0]);
+    const int32 inputGate = inputLevel > 0 ? kUnity : 0;
+    int32 gate[VoiceAllocator::kMaxVoices];
+    for (int k = 0; k < activeVoices; ++k) gate[k] = takeGate(polyAllocator.voices[k]);
+
+    const int blocksUsed = shared ? 1 : std::min(activeVoices, Chain::kBlocks);
+    if (on(p.outvcaOn)) {
+        const bool fromInput = p.outvcaGate == kGateFromInput;
+        for (int k = 0; k < blocksUsed; ++k) {
+            const int32 g = fromInput ? inputGate : shared ? monoGate : gate[k];
+            blocks[k].outvcaWord = blocks[k].outvcaEnv.tick(g, 0, kUnity);
+        }
+    }
+    if (on(p.dryEnvOn))
+        for (int k = 0; k < blocksUsed; ++k)
+            blocks[k].dryEnvWord = blocks[k].dryEnv.tick(shared ? monoGate : gate[k], 0, kUnity);
+    const bool postOn = on(p.postOn);
+    if (shared && postOn) postWord = postEnvShared.tick(monoGate, 0, kUnity);
+
+    for (int k = 0; k < activeVoices; ++k) {
+        Voice& V = voices[k];
+        const int32 g = gate[k];
+        const int32 note = noteSignal(k);
+
+        if (p.portMode == kPortA) {
+            V.portPitch = V.portA.tick(note, kGlideEnable);
+        } else if (p.portMode == kPortB) {
+            // PortamentoB sees the held gate, without the retrigger gap.
+            V.portPitch = V.portB.tick(note, polyAllocator.voices[k].gate ? kUnity : 0);
+        }
+
+        for (int i = 0; i < 2; ++i) {
+            const LfoParams& lfo = p.lfo[i];
+            if (!on(lfo.on)) continue;
+            const int32 sync = on(lfo.resetOnGate) ? g : 0;
+            int32 u = lfo.mode == kLfoSlaveMode ? V.lfoSlave[i].tick(lfoMaster(lfo, V), sync)
+                                                : V.lfoA[i].tick(0, 0, sync);
+            if (on(lfo.unipolar) && u < 0) u = clampWord(-int64{u});
+            V.lfoWord[i] = u;
+        }
+
+        if (on(p.menvOn)) V.menvWord = V.menv.tick(g, 0, kUnity);
+        if (on(p.vcaOn)) {
+            const int32 G = p.vcaGate == kGateFromInput ? inputGate : g;
+            if (p.vcaModule == kVcaModEnv)
+                V.vcaWord = V.vcaModEnv.tick(G, 0, kUnity);
+            else if (p.vcaModule == kVcaSmooth)
+                V.vcaWord = V.vcaSmooth.tick(G);
+            else
+                V.vcaWord = V.vcaEnv.tick(G, 0, kUnity);
+        }
+        if (on(p.drumOn)) V.drum.controlTick(g, kUnity, note);
+        if (on(p.spkOn)) V.spkNext = V.spkState <= 0 ? kUnity : 0;
+        if (on(p.subOn)) {
+            V.subNextA = V.subA <= 0 ? kUnity : 0;
+            V.subNextB = V.subB <= 0 ? kUnity : 0;
+        }
+        if (!shared && postOn) V.postWord = V.postEnv.tick(g, 0, kUnity);
+    }
+}
+
+} // namespace zarn

@@ -1,0 +1,135 @@
+// The more group of patch fields: the noise shelf, the sub-oscillator offsets, the
+// vocal shelves, the carrier chorus, the output switch and equaliser, the VCA
+// smoothing and the vsm follower.
+#include "dsp/dynamics.h"
+#include "engine/chain.h"
+#include "engine/chain_rows.h"
+
+namespace zarn {
+namespace {
+
+using rows::Args;
+using rows::onBlocks;
+using rows::onChain;
+using rows::onVoices;
+using Voice = Chain::Voice;
+using Block = Chain::OutBlocks;
+using Shelf = EqShelving::Param;
+using Mid = EqMid::Param;
+using Mix = Mixer3::Param;
+
+#define VSH_ROWS(n)                                                                                \
+    onChain(                                                                                       \
+        {"vsh" #n ".freq"},                                                                        \
+        [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::freq, a[0]); }, n - 1),       \
+        onChain(                                                                                   \
+            {"vsh" #n ".gain"},                                                                    \
+            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::gain, a[0]); }, n - 1),   \
+        onChain(                                                                                   \
+            {"vsh" #n ".mode"},                                                                    \
+            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::shelving, a[0]); },       \
+            n - 1),                                                                                \
+        onChain(                                                                                   \
+            {"vsh" #n ".inLevel"},                                                                 \
+            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::inputLvl, a[0]); },       \
+            n - 1)
+
+const auto& moreRows() {
+    static const rows::Table t(std::array{
+        onChain({"vf.freqA"},
+                [](Chain& c, const Args& a) { c.vfA.setParam(FilterA::Param::frequency, a[0]); }),
+        onChain({"sub.offsetA", "sub.unipolarA"},
+                [](Chain& c, const Args& a) { c.subOffset[0].setParams(a[0], a[1]); }),
+        onChain({"sub.offsetB", "sub.unipolarB"},
+                [](Chain& c, const Args& a) { c.subOffset[1].setParams(a[0], a[1]); }),
+        onChain({"vca.shift"}, [](Chain& c, const Args& a) { c.vcaShift = a[0] != 0; }),
+        VSH_ROWS(1),
+        VSH_ROWS(2),
+    });
+    return t;
+}
+
+#undef VSH_ROWS
+
+// One loop over the voices.
+const auto& chorusRows() {
+    using Cho = StereoChorus::Param;
+    static const rows::Table t(std::array{
+        onVoices({"cch.detune"},
+                 [](Voice& v, const Args& a) { v.cch.setParam(Cho::detune, a[0]); }),
+        onVoices({"cch.amount"},
+                 [](Voice& v, const Args& a) { v.cch.setParam(Cho::amount, a[0]); }),
+    });
+    return t;
+}
+
+const auto& outputRows() {
+    static const rows::Table t(std::array{
+        onChain({"cch.levelL"},
+                [](Chain& c, const Args& a) { c.cchMixer.setParam(Mix::level1, a[0]); }),
+        onChain({"cch.levelR"},
+                [](Chain& c, const Args& a) { c.cchMixer.setParam(Mix::level2, a[0]); }),
+        rows::forceOnChain([](Chain& c, const Args&) { c.cchMixer.setParam(Mix::level3, 0); }),
+        onBlocks({"osw.level"}, [](Block& b, const Args& a) { b.osw.setLevel(a[0]); }),
+        onChain({"ogc.shift"}, [](Chain& c, const Args& a) { c.ogcShift = a[0] != 0; }),
+        onChain({"vsm.amp"}, [](Chain& c, const Args& a) { c.vsmAmp = Amplifier::gainWord(a[0]); }),
+        onChain({"vsm.time"}, [](Chain& c, const Args& a) { c.vsmSmooth.setTime(a[0]); }),
+        onChain({"route.dry.xfadeMod.amount"},
+                [](Chain& c, const Args& a) { c.dryXfade.setParam(XFade::Param::mod, a[0]); }),
+        onVoices({"vca.smooth"}, [](Voice& v, const Args& a) { v.vcaSmooth.setTime(a[0]); }),
+    });
+    return t;
+}
+
+// One loop over the voices.
+const auto& noiseShelfRows() {
+    static const rows::Table t(std::array{
+        onVoices({"nshelf.freq"},
+                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::freq, a[0]); }),
+        onVoices({"nshelf.gain"},
+                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::gain, a[0]); }),
+        onVoices({"nshelf.mode"},
+                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::shelving, a[0]); }),
+        onVoices({"nshelf.inLevel"},
+                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::inputLvl, a[0]); }),
+    });
+    return t;
+}
+
+// One loop over the blocks.
+const auto& outputEqRows() {
+    static const rows::Table t(std::array{
+        onBlocks({"oeq.freq"}, [](Block& b, const Args& a) { b.oeq.setParam(Mid::midFreq, a[0]); }),
+        onBlocks({"oeq.gain"}, [](Block& b, const Args& a) { b.oeq.setParam(Mid::gain, a[0]); }),
+        onBlocks({"oeq.bw"}, [](Block& b, const Args& a) { b.oeq.setParam(Mid::bandwidth, a[0]); }),
+        onBlocks({"oeq.inLevel"},
+                 [](Block& b, const Args& a) { b.oeq.setParam(Mid::inputLvl, a[0]); }),
+    });
+    return t;
+}
+
+} // namespace
+
+void Chain::applyMoreParams(const Patch& p, bool force) {
+    rows::applyRows(*this, p, force, moreRows());
+    rows::applyPerVoice(*this, p, force, chorusRows());
+    rows::applyRows(*this, p, force, outputRows());
+    rows::applyPerVoice(*this, p, force, noiseShelfRows());
+    rows::applyPerBlock(*this, p, force, outputEqRows());
+}
+
+void Chain::resetMore() {
+    for (int32& w : carrierOut) w = 0;
+    vfA.reset();
+    for (EqShelving& s : vsh) s.reset();
+    for (OutBlocks& b : blocks) b.oeq.reset();
+    vsmSmooth.reset();
+    vsmWord = 0;
+    for (Voice& v : voices) {
+        v.nshelf.reset();
+        v.subPrev = v.subA = v.subPrevA = v.subB = v.subNextA = v.subNextB = 0;
+        v.vcaSmooth.reset();
+    }
+}
+
+} // namespace zarn

@@ -1,0 +1,219 @@
+// Rows of the patch application. A row names the patch fields that one group of
+// module setters reads; the setters run when any of those fields differs from the
+// applied copy, or on a forced application. The field names are resolved to their
+// places in a Patch once, when a table is first used (the Chain's constructor), so
+// an application compares plain integers and allocates nothing.
+#pragma once
+
+#include "engine/chain.h"
+#include "patch/patch.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zarn::rows {
+
+inline constexpr int kMaxFields = 9;
+
+// The level field of each carrier source, by carrier source number.
+inline constexpr std::string_view kCarrierSourceLevels[15] = {
+    "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
+    "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
+    "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
+
+// What a setter sees: the values of its row's fields in row order, the row's index
+// argument (a band, partial or module number), the force flag and the whole patch
+// (for rows that compare a record rather than fields).
+struct Args {
+    const int32* values;
+    int index;
+    bool force;
+    const Patch& patch;
+
+    int32 operator[](int i) const { return values[i]; }
+};
+
+using ChainSet = void (*)(Chain&, const Args&);
+using VoiceSet = void (*)(Chain::Voice&, const Args&);
+using BlockSet = void (*)(Chain::OutBlocks&, const Args&);
+// True when the record that a row reads differs between the new patch and the copy.
+using Differs = bool (*)(const Patch& next, const Patch& applied);
+
+// Exactly one setter is set. A row without fields and without `differs` runs only
+// on a forced application.
+struct Row {
+    std::array<std::string_view, kMaxFields> fields{};
+    int index = 0;
+    ChainSet chain = nullptr;
+    VoiceSet voice = nullptr; // every one of the 32 voices
+    BlockSet block = nullptr; // every one of the 16 blocks
+    Differs differs = nullptr;
+};
+
+using Fields = std::array<std::string_view, kMaxFields>;
+
+constexpr Row onChain(Fields f, ChainSet s, int index = 0) {
+    return {f, index, s, nullptr, nullptr, nullptr};
+}
+constexpr Row onVoices(Fields f, VoiceSet s, int index = 0) {
+    return {f, index, nullptr, s, nullptr, nullptr};
+}
+constexpr Row onBlocks(Fields f, BlockSet s, int index = 0) {
+    return {f, index, nullptr, nullptr, s, nullptr};
+}
+// Settings made only by a forced application.
+constexpr Row forceOnChain(ChainSet s) {
+    return onChain({}, s);
+}
+constexpr Row forceOnVoices(VoiceSet s) {
+    return onVoices({}, s);
+}
+// A row that compares a whole record (a gain stage, a slave block) instead of fields;
+// `f` still lists the fields its setters read.
+constexpr Row recordOnChain(Differs d, ChainSet s, Fields f = {}) {
+    return {f, 0, s, nullptr, nullptr, d};
+}
+constexpr Row recordOnVoices(Differs d, VoiceSet s, Fields f = {}) {
+    return {f, 0, nullptr, s, nullptr, d};
+}
+
+// Byte offset of an integer field in Patch, or -1 when the name is not an integer field.
+int32 fieldOffset(std::string_view name);
+// Names met by the tables that fieldOffset could not resolve; 0 in a sound build.
+int unresolvedFieldNames();
+
+inline int32 fieldAt(const Patch& p, int32 offset) {
+    return *reinterpret_cast<const int32*>(reinterpret_cast<const char*>(&p) + offset);
+}
+
+struct Resolved {
+    std::array<int32, kMaxFields> offset{};
+    int count = 0;
+};
+
+Resolved resolve(const Row& row);
+
+// A table of rows with its field names resolved.
+template <std::size_t N> struct Table {
+    std::array<Row, N> rows;
+    std::array<Resolved, N> resolved{};
+
+    explicit Table(const std::array<Row, N>& r) : rows(r) {
+        for (std::size_t i = 0; i < N; ++i) resolved[i] = resolve(rows[i]);
+    }
+};
+
+template <std::size_t N> Table(const std::array<Row, N>&) -> Table<N>;
+
+inline bool changed(const Row& row, const Resolved& r, const Patch& p, const Patch& applied,
+                    bool force) {
+    if (force) return true;
+    if (row.differs) return row.differs(p, applied);
+    for (int i = 0; i < r.count; ++i)
+        if (fieldAt(p, r.offset[i]) != fieldAt(applied, r.offset[i])) return true;
+    return false;
+}
+
+inline void gather(const Resolved& r, const Patch& p, int32 (&values)[kMaxFields]) {
+    for (int i = 0; i < r.count; ++i) values[i] = fieldAt(p, r.offset[i]);
+}
+
+// Top to bottom, each row carried out for all its receivers before the next row.
+template <std::size_t N> void applyRows(Chain& c, const Patch& p, bool force, const Table<N>& t) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const Row& row = t.rows[i];
+        if (!changed(row, t.resolved[i], p, c.patch, force)) continue;
+        int32 values[kMaxFields] = {};
+        gather(t.resolved[i], p, values);
+        const Args a{values, row.index, force, p};
+        if (row.chain) row.chain(c, a);
+        if (row.voice)
+            for (Chain::Voice& v : c.voices) row.voice(v, a);
+        if (row.block)
+            for (Chain::OutBlocks& b : c.blocks) row.block(b, a);
+    }
+}
+
+// One loop over the voices (or the blocks) that applies every changed row of the
+// table to one receiver before going on to the next.
+template <std::size_t N>
+void applyPerVoice(Chain& c, const Patch& p, bool force, const Table<N>& t) {
+    bool due[N];
+    int32 values[N][kMaxFields];
+    for (std::size_t i = 0; i < N; ++i) {
+        due[i] = changed(t.rows[i], t.resolved[i], p, c.patch, force);
+        gather(t.resolved[i], p, values[i]);
+    }
+    for (Chain::Voice& v : c.voices)
+        for (std::size_t i = 0; i < N; ++i)
+            if (due[i]) t.rows[i].voice(v, Args{values[i], t.rows[i].index, force, p});
+}
+
+template <std::size_t N>
+void applyPerBlock(Chain& c, const Patch& p, bool force, const Table<N>& t) {
+    bool due[N];
+    int32 values[N][kMaxFields];
+    for (std::size_t i = 0; i < N; ++i) {
+        due[i] = changed(t.rows[i], t.resolved[i], p, c.patch, force);
+        gather(t.resolved[i], p, values[i]);
+    }
+    for (Chain::OutBlocks& b : c.blocks)
+        for (std::size_t i = 0; i < N; ++i)
+            if (due[i]) t.rows[i].block(b, Args{values[i], t.rows[i].index, force, p});
+}
+
+// Shared setter bodies.
+
+// Adsr from the six envelope fields shape, attack, decay, sustain, release, invert.
+inline void setAdsr(Adsr& env, const Args& a) {
+    const auto shape = static_cast<Adsr::Shape>(knob::clamp(a[0], 2));
+    env.setParams(shape, a[1], a[2], a[3], a[4], a[5] != 0);
+}
+
+// An Expander from the nine gate fields on, attack, release, threshold, ratio, gate,
+// hold, link, position.
+inline void setGate(Expander& g, const Args& a) {
+    using P = Expander::Param;
+    g.setParam(P::attack, a[1]);
+    g.setParam(P::release, a[2]);
+    g.setParam(P::threshold, a[3]);
+    g.setParam(P::ratio, a[4]);
+    g.setParam(P::gate, a[5]);
+    g.setParam(P::gateHold, a[6]);
+}
+
+// A Compressor from the eight fields on, attack, release, threshold, ratio, refLevel,
+// limiter, link.
+inline void setComp(Compressor& g, const Args& a) {
+    using P = Compressor::Param;
+    g.setParam(P::attack, a[1]);
+    g.setParam(P::release, a[2]);
+    g.setParam(P::threshold, a[3]);
+    g.setParam(P::ratio, a[4]);
+    g.setParam(P::refLevel, a[5]);
+    g.setParam(P::limiter, a[6]);
+}
+
+} // namespace zarn::rows
+
+// Field lists of the groups, in field-table order.
+#define ZARN_ENVELOPE_FIELDS(g)                                                                    \
+    rows::Fields {                                                                                 \
+        g ".shape", g ".attack", g ".decay", g ".sustain", g ".release", g ".invert"               \
+    }
+#define ZARN_GATE_FIELDS(g)                                                                        \
+    rows::Fields {                                                                                 \
+        g ".on", g ".attack", g ".release", g ".threshold", g ".ratio", g ".gate", g ".hold",      \
+            g ".link", g ".position"                                                               \
+    }
+// A gain stage row: the stage record compared whole, terms beyond its count included.
+#define ZARN_STAGE_ROW(patchMember, chainMember)                                                   \
+    rows::recordOnChain(                                                                           \
+        [](const Patch& n, const Patch& a) { return !(n.patchMember == a.patchMember); },          \
+        [](Chain& c, const rows::Args& x) { c.chainMember.set(x.patch.patchMember); })
+#define ZARN_COMP_FIELDS(g)                                                                        \
+    rows::Fields {                                                                                 \
+        g ".on", g ".attack", g ".release", g ".threshold", g ".ratio", g ".refLevel",             \
+            g ".limiter", g ".link"                                                                \
+    }
