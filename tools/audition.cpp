@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -26,9 +27,9 @@ using namespace zarn;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-constexpr double kNotesOn = 0.25;  // seconds
-constexpr double kNotesOff = 3.0;  // seconds
-constexpr double kLength = 4.6;    // seconds
+constexpr double kNotesOn = 0.25;   // seconds
+constexpr double kNotesOff = 3.0;   // seconds
+constexpr double kLength = 4.6;     // seconds
 constexpr double kTargetDb = -21.0; // common loudness (RMS of the mid signal, dBFS)
 constexpr double kLoudnessTolerance = 3.0;
 constexpr int kChord[] = {48, 52, 55, 60};
@@ -66,8 +67,11 @@ std::vector<float> syntheticVoice(int n) {
     struct Vowel {
         double f1, f2, f3;
     };
-    constexpr Vowel vowels[] = {
-        {730, 1090, 2440}, {270, 2290, 3010}, {300, 870, 2240}, {530, 1840, 2480}, {570, 840, 2410}};
+    constexpr Vowel vowels[] = {{730, 1090, 2440},
+                                {270, 2290, 3010},
+                                {300, 870, 2240},
+                                {530, 1840, 2480},
+                                {570, 840, 2410}};
     constexpr double syllable = 0.32, gap = 0.06;
     std::vector<float> out(static_cast<std::size_t>(n));
     Lcg noise{12345u};
@@ -81,7 +85,8 @@ std::vector<float> syntheticVoice(int n) {
         const Vowel& a = vowels[s % 5];
         const Vowel& b = vowels[(s + 2) % 5];
         const double m = 0.5 - 0.5 * std::cos(std::numbers::pi * std::min(1.0, u * 1.6));
-        const double f0 = 105 + 30 * std::sin(0.9 * t) + 1.2 * std::sin(2 * std::numbers::pi * 5 * t);
+        const double f0 =
+            105 + 30 * std::sin(0.9 * t) + 1.2 * std::sin(2 * std::numbers::pi * 5 * t);
 
         phase += f0 / kRate;
         if (phase >= 1) phase -= 1;
@@ -94,9 +99,10 @@ std::vector<float> syntheticVoice(int n) {
         const double source = (flow - lastFlow) * 20; // lip radiation
         lastFlow = flow;
 
-        const double voiceEnv = u < (syllable - gap) / syllable
-                                    ? std::min(1.0, u * 12) * std::min(1.0, ((syllable - gap) / syllable - u) * 12)
-                                    : 0.0;
+        const double voiceEnv =
+            u < (syllable - gap) / syllable
+                ? std::min(1.0, u * 12) * std::min(1.0, ((syllable - gap) / syllable - u) * 12)
+                : 0.0;
         const bool fricative = s % 3 == 1 && u < 0.2;
         const double voiced = fricative ? 0.0 : voiceEnv;
         double y = 0;
@@ -164,7 +170,8 @@ Render render(const Preset& preset, const std::vector<float>& voice, bool sweepM
 double rmsDb(const Render& r, int from, int to) {
     double sum = 0;
     for (int i = from; i < to; ++i) {
-        const double m = 0.5 * (r.left[static_cast<std::size_t>(i)] + r.right[static_cast<std::size_t>(i)]);
+        const double m =
+            0.5 * (r.left[static_cast<std::size_t>(i)] + r.right[static_cast<std::size_t>(i)]);
         sum += m * m;
     }
     return 10 * std::log10(sum / std::max(1, to - from) + 1e-20);
@@ -187,7 +194,8 @@ std::vector<std::vector<double>> bandEnvelopes(const std::vector<double>& x, int
         double level = 0;
         const double smooth = 1 - std::exp(-1 / (0.01 * kRate));
         for (int i = from; i < to; ++i) {
-            const double y = r2.run(r1.run(x[static_cast<std::size_t>(i)], fc, fc * 0.25), fc, fc * 0.25);
+            const double y =
+                r2.run(r1.run(x[static_cast<std::size_t>(i)], fc, fc * 0.25), fc, fc * 0.25);
             level += smooth * (std::fabs(y) - level);
             if ((i - from) % hop == hop - 1) env[b].push_back(level);
         }
@@ -265,12 +273,14 @@ void writeWav(const std::string& path, const Render& r) {
     u32(frames * 4);
     for (uint32_t i = 0; i < frames; ++i)
         for (float s : {r.left[i], r.right[i]})
-            u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+            u16(static_cast<uint16_t>(
+                static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
 }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "";
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+              : "";
 }
 
 } // namespace
@@ -282,9 +292,10 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const std::string wavDir = argc > 2 ? argv[2] : "";
-    const PresetBank bank = loadPresetBank(readFile(dir + "/shipped.txt"), [&](const std::string& name) {
-        return readFile(dir + "/" + name);
-    });
+    if (!wavDir.empty()) std::filesystem::create_directories(wavDir);
+    const PresetBank bank =
+        loadPresetBank(readFile(dir + "/shipped.txt"),
+                       [&](const std::string& name) { return readFile(dir + "/" + name); });
     if (!bank.errors.empty()) {
         std::fprintf(stderr, "%s", bank.errors.c_str());
         return 100;
@@ -293,9 +304,10 @@ int main(int argc, char** argv) {
     const int heldFrom = samplesAt(kNotesOn + 0.5), heldTo = samplesAt(kNotesOff);
     const int tailFrom = samplesAt(kNotesOff + 1.0), tailTo = samplesAt(kLength);
     const double voiceDb = rmsDb(Render{voice, voice}, heldFrom, heldTo);
-    std::printf("voice %.1f dBFS RMS; target %.1f dB +-%.0f\n", voiceDb, kTargetDb, kLoudnessTolerance);
-    std::printf("%-22s %8s %8s %8s %8s %8s  %s\n", "preset", "loud dB", "peak dB", "corr", "tail dB",
-                "morph", "result");
+    std::printf("voice %.1f dBFS RMS; target %.1f dB +-%.0f\n", voiceDb, kTargetDb,
+                kLoudnessTolerance);
+    std::printf("%-22s %8s %8s %8s %8s %8s  %s\n", "preset", "loud dB", "peak dB", "corr",
+                "tail dB", "morph", "result");
     int failures = 0;
     for (const auto& owned : bank.presets) {
         const Preset& p = *owned;
@@ -323,8 +335,13 @@ int main(int argc, char** argv) {
             if (morphChange < 0.05) faults += " morph-silent";
         }
         if (!wavDir.empty()) writeWav(wavDir + "/" + p.id + ".wav", a);
-        std::printf("%-22s %8.1f %8.1f %8.2f %8.1f %8.2f  %s\n", p.id.c_str(), loud, peak, corr,
-                    gated ? tail : NAN, morphChange, faults.empty() ? "ok" : faults.c_str());
+        char tailText[16] = "       -";
+        if (gated) std::snprintf(tailText, sizeof tailText, "%8.1f", std::max(tail, -199.9));
+        char morphText[16] = "       -";
+        if (p.morph.targetCount > 0)
+            std::snprintf(morphText, sizeof morphText, "%8.2f", morphChange);
+        std::printf("%-22s %8.1f %8.1f %8.2f %s %s  %s\n", p.id.c_str(), loud, peak, corr, tailText,
+                    morphText, faults.empty() ? "ok" : faults.c_str());
         failures += !faults.empty();
     }
     return failures;

@@ -295,13 +295,14 @@ preset(
         ("voice eq", ["EqMid", "Compressor"],
          {"eq.on": 1, "eq.freq": 80, "eq.gain": 76, "eq.bw": 40, "eq.inLevel": 127,
           "comp.in.on": 1, "comp.in.attack": 0, "comp.in.release": 30,
-          "comp.in.threshold": 20, "comp.in.ratio": 24, "comp.in.refLevel": 42}),
+          "comp.in.threshold": 20, "comp.in.ratio": 24, "comp.in.refLevel": 42,
+          "comp.in.limiter": 18}),
         ("carrier", ["OscA", "OscSlvC", "OscSlvC", "Mixer3"],
          {**osc(1, level=124), **slave(1, 1, detune=68, level=116),
           **slave(2, 1, detune=71, level=116), **mixer(OSC1, SLV1, SLV2), "vca.on": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(92)),
         ("output filter", ["FilterC", "Mixer3"],
-         {"ofc.on": 1, "ofc.freq": 70, "ofc.res": 20, "ofc.gc": 1, "ofc.levelHp": 124,
+         {"ofc.on": 1, "ofc.freq": 100, "ofc.res": 20, "ofc.gc": 1, "ofc.levelHp": 124,
           "ofc.levelBp": 127, "ofc.levelLp": 127}),
         ("output vca", ["Adsr"], outvca(5, 70)),
         ("output", [], {"out.level": 96}),
@@ -442,7 +443,8 @@ preset(
          voice_input(**{"vf.type": 1, "vf.freqB": 20, "gate.in.on": 1,
                         "gate.in.threshold": 30, "gate.in.ratio": 20})),
         ("carrier", ["Noise", "OscA", "Mixer3"],
-         {"noise.on": 1, "noise.color": 56, "noise.level": 127, **osc(1, level=72),
+         {"noise.on": 1, "noise.color": 56, "noise.level": 127, "nshelf.on": 1,
+          "nshelf.freq": 90, "nshelf.gain": 127, "nshelf.mode": 0, **osc(1, level=72),
           **mixer(NOISE, OSC1), "vca.on": 0}),
         ("carrier filter", ["FilterC"], highpass(50)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(104)),
@@ -732,7 +734,30 @@ preset(
 
 # Output levels found by auditioning every preset against one common loudness
 # (tools/audition.cpp); each replaces the value its block gives.
-LEVELS = {}
+LEVELS = {
+    "2vocringmod": {"out.level": 123, "voc.level": 99},
+    "basic-vocoder": {"out.level": 108, "voc.level": 97},
+    "keyedvocoder": {"out.level": 127, "voc.level": 127, "osc1.level": 127, "osc2.level": 124},
+    "noise-choir": {"out.level": 122, "voc.level": 100},
+    "squares": {"out.level": 79, "voc.level": 90},
+    "try-chordvoc": {"out.level": 127, "voc.level": 127,
+                     "osc1.level": 127, "slv1.level": 124, "slv2.level": 124},
+    "try-harmonysisters": {"out.level": 117, "voc.level": 127},
+    "try-manhattantrans": {"out.level": 127, "voc.level": 97},
+    "try-multivoc": {"out.level": 103, "voc.level": 99},
+    "try-noisevoc": {"out.level": 127, "voc.level": 127},
+    "try-pulsevoc": {"out.level": 127, "voc.level": 123},
+    "try-robotvoc": {"out.level": 117, "voc.level": 100},
+    "try-sawvoc": {"out.level": 127, "voc.level": 127, "osc1.level": 127},
+    "try-unvoicedvocoder02": {"out.level": 127, "voc.level": 127,
+                              "osc1.level": 127, "slv1.level": 124},
+    "try-vocalencoder03": {"out.level": 127, "voc.level": 127,
+                           "osc1.level": 127, "slv1.level": 124},
+    "try-wierdaccent": {"out.level": 127, "voc.level": 127, "osc1.level": 127, "slv1.level": 124},
+    "unvoiced": {"out.level": 127, "voc.level": 109},
+    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 121},
+    "vocoder-2": {"out.level": 94, "voc.level": 101},
+}
 
 
 def apply_levels(p):

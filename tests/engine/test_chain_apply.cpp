@@ -592,7 +592,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"synthesis mode alone", {{"arch.synthesis", "0"}}},
         {"voice count beyond the limit", {{"midi.voices", "40"}, {"arch.synthesis", "2"}}},
         {"bend range", {{"midi.bendRange", "12"}}},
-        // Table 1
+        // Modulator and analysis
         {"gain stage term", {{"mod.gainL", "mixer:100,amp:71,db:5,amp:64"}}},
         {"gain stage turned on", {{"mod.gainR", "unity"}}},
         {"gain stage off", {{"vg.gain", "off"}}},
@@ -606,9 +606,9 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"input compressor", {{"comp.in.limiter", "3"}, {"comp.in.on", "1"}}},
         {"followers", {{"vef.release", "90"}, {"vuv.attack", "70"}, {"vuv.hp", "3"}}},
         {"emphasis", {{"voc.emphasis", "0"}}},
-        // Table 2
+        // Vocoder synthesis
         {"band source and level", {{"voc.band5", "0"}, {"voc.band16", "2"}, {"voc.level", "120"}}},
-        // Table 3
+        // Oscillator and slave blocks, morph words
         {"osc1 knob", {{"osc1.coarse", "30"}}},
         {"osc1 route source only", {{"route.osc1.sync.src", "5"}}},
         {"osc2 shape and pitch route", {{"osc2.shape", "10"}, {"route.osc2.pitch2.amount", "77"}}},
@@ -618,14 +618,14 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
          {},
          {{3, morph("osc2.kbt", 0x150000)}, {7, morph("slv2.pw", -0x80000)}}},
         {"morph word on a level", {}, {{1, morph("osc2.level", 0x60000)}}},
-        // Table 4
+        // Sine bank and noise colours
         {"sine bank and colours",
          {{"sb.partial3.mute", "1"}, {"noise.color", "60"}, {"vuv.noiseColor", "5"}}},
-        // Table 5
+        // Carrier mixers
         {"carrier mixers",
          {{"cmix.src1", "13"}, {"sub.levelA", "50"}, {"cmix8.src4", "99"}, {"mix.minus6", "1"}}},
         {"carrier mixer levels", {{"slv1.level", "9"}, {"vuv.noiseLevel2", "0"}}},
-        // Table 6
+        // Carrier filters, envelopes, drum, voice LFOs
         {"carrier filters", {{"cf.mode", "2"}, {"cf.res", "127"}, {"cf.slope", "0"}}},
         {"carrier filter routes",
          {{"route.cf.fm2.amount", "30"},
@@ -637,9 +637,9 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"envelope shapes", {{"menv.shape", "2"}, {"post.invert", "1"}}},
         {"voice lfos", {{"lfo2.phase", "10"}, {"lfo1.mono", "1"}, {"lfo1.rate", "3"}}},
         {"portamento", {{"port.time", "5"}}},
-        // Table 7
+        // Carrier stages
         {"carrier stages", {{"carrier.scR", "levmult:30"}, {"voice.outLevel", "20"}}},
-        // Table 8
+        // Output section
         {"output envelope and dry mix",
          {{"outvca.attack", "40"}, {"dry.xfade", "0"}, {"dry.levelWet", "50"}}},
         {"shelf on voices and blocks", {{"shelf.freq", "20"}}},
@@ -650,7 +650,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"output routes", {{"route.ph.spreadMod.amount", "44"}, {"route.pan.mod.amount", "20"}}},
         {"output lfos",
          {{"olfo1.rate", "90"}, {"olfo2.mono", "1"}, {"route.olfo2.rateMod.amount", "15"}}},
-        // Table 9
+        // Ring, pitch tracker, fold
         {"ring", {{"ring.depth", "10"}, {"ring.efRelease", "5"}, {"ring.oscFine", "80"}}},
         {"ring level and pan", {{"route.ring.panMod.amount", "60"}, {"ring.outLevel", "0"}}},
         {"pitch tracker",
@@ -659,22 +659,22 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
           {"ptrk.range", "100"},
           {"ptrk.smooth", "10"}}},
         {"fold", {{"fold.selfMod", "70"}}},
-        // Table 10
+        // Noise key, voice dividers
         {"noise key", {{"nkey.hold", "80"}, {"nkey.filterSlope", "0"}}},
         {"voice dividers", {{"vdiv.aKbt", "10"}, {"route.vdiv.bFm.amount", "20"}}},
-        // Table 11
+        // Dividers, mixers, dry path, output filter
         {"divider trim", {{"vdiv.trimRes", "50"}, {"vdiv.divB", "3"}}},
         {"mixers", {{"omix.levelL", "5"}, {"fbank.level2", "3"}, {"fbank.levelLp", "9"}}},
         {"spk shift", {{"spk.shift", "1"}}},
         {"dry path", {{"dry.hp2Gc", "0"}, {"dry.gain", "xfade1:30"}, {"dry.env.sustain", "100"}}},
         {"dry vowel", {{"route.dry.vowelNav.amount", "30"}, {"dry.vowelL", "4"}}},
         {"output filter", {{"ofc.res", "40"}, {"ofc.levelBp", "1"}, {"voice.polyLevelR", "2"}}},
-        // Table 12
+        // Noise filter, spk, switch, timbre, filter bank
         {"voice group 3",
          {{"noise.hpFreq", "5"}, {"route.spk.fm.amount", "60"}, {"csw.level", "10"}}},
         {"formant timbre and bank",
          {{"osc1.timbre", "100"}, {"fbank.res3", "70"}, {"fbank.dKbt", "0"}}},
-        // Archive
+        // The archive group
         {"slave fm", {{"route.slv2.fma.amount", "70"}}},
         {"slave 4", {{"slv4.fine", "30"}, {"slv4.pw", "3"}}},
         {"ladder voice filter", {{"vf.kbtF", "90"}, {"vf.resF", "127"}, {"vf.slopeF", "1"}}},
@@ -682,7 +682,7 @@ TEST(ChainApply, IncrementalApplicationEqualsForced) {
         {"pitch tracker filter",
          {{"vpt.filterGc", "0"}, {"vpt.efAttack", "40"}, {"vpt.portTime", "10"}}},
         {"voiced crossfade", {{"vuv.xfade", "99"}}},
-        // More
+        // The more group
         {"more, shared", {{"vf.freqA", "10"}, {"sub.unipolarB", "1"}, {"vca.shift", "1"}}},
         {"vocal shelves", {{"vsh2.inLevel", "30"}, {"vsh1.freq", "3"}}},
         {"carrier chorus", {{"cch.detune", "3"}, {"cch.levelR", "40"}}},

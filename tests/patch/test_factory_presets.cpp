@@ -370,6 +370,16 @@ TEST(FactoryPresets, ListNamesTheDocumentsInProgramOrder) {
     ASSERT_EQ(f.bank.presets.size(), programs().size());
     EXPECT_EQ(f.bank.presets.front()->name, "Deep Vocoder");
     EXPECT_EQ(f.bank.presets.back()->name, "WierdAccent");
+
+    // The same list written with CR LF, blank and comment lines and spaces loads the
+    // same bank.
+    std::string variant = "\r\n  # factory set\r\n\r\n";
+    for (const Program& p : programs()) variant += std::string("\t ") + p.id + "  \r\n#\r\n \r\n";
+    const PresetBank again = loadPresetBank(variant, readPresetFile);
+    EXPECT_EQ(again.errors, "");
+    ASSERT_EQ(again.presets.size(), f.bank.presets.size());
+    for (std::size_t i = 0; i < again.presets.size(); ++i)
+        EXPECT_EQ(again.presets[i]->id, f.bank.presets[i]->id);
 }
 
 TEST(FactoryPresets, EachPresetMatchesItsProgramRow) {
@@ -539,8 +549,81 @@ TEST(FactoryPresets, FactsThatOtherCodeReliesOn) {
     EXPECT_EQ(accent.pairRange, 0);
 }
 
-TEST(FactoryPresets, CylonMorphFillsTheFirstWordSlot) {
-    const Preset& p = *factory().doc("cylon-vocoder").preset;
+TEST(FactoryPresets, CylonIsTheWorkedExample) {
+    const Loaded& d = factory().doc("cylon-vocoder");
+    const std::vector<std::vector<std::pair<const char*, int>>> blocks{
+        {{"midi.voices", 1}, {"midi.bendRange", 2}, {"midi.octaveShift", 2}, {"arch.synthesis", 0}},
+        {{"io.voiceInput", 1}, {"mod.mix", 2}, {"mod.xfade", 64}},
+        {{"vef.attack", 0}, {"vef.release", 0}},
+        {{"osc1.type", 2},
+         {"osc1.coarse", 28},
+         {"osc1.fine", 64},
+         {"osc1.kbt", 64},
+         {"osc1.pw", 64},
+         {"osc1.wave", 3},
+         {"route.osc1.pitch1.amount", 47},
+         {"route.osc1.pitch1.src", 3},
+         {"route.osc1.pitch2.amount", 0},
+         {"route.osc1.pitch2.src", 0},
+         {"route.osc1.pwm.amount", 0},
+         {"route.osc1.pwm.src", 6},
+         {"vca.on", 0}},
+        {{"voc.band1", 2},
+         {"voc.band2", 3},
+         {"voc.band3", 4},
+         {"voc.band4", 6},
+         {"voc.band5", 7},
+         {"voc.band6", 8},
+         {"voc.band7", 9},
+         {"voc.band8", 10},
+         {"voc.band9", 11},
+         {"voc.band10", 12},
+         {"voc.band11", 13},
+         {"voc.band12", 14},
+         {"voc.band13", 15},
+         {"voc.band14", 16},
+         {"voc.band15", 0},
+         {"voc.band16", 0},
+         {"voc.level", 127},
+         {"voc.emphasis", 1},
+         {"voc.monitor", 0}},
+        {{"outvca.shape", 0},
+         {"outvca.attack", 9},
+         {"outvca.decay", 77},
+         {"outvca.sustain", 127},
+         {"outvca.release", 95},
+         {"outvca.invert", 0},
+         {"outvca.on", 1},
+         {"outvca.gate", 1}},
+        {{"out.level", 127}},
+    };
+    const auto& items = d.root.get("blocks")->items;
+    ASSERT_EQ(items.size(), blocks.size());
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const auto& members = items[b].get("fields")->members;
+        ASSERT_EQ(members.size(), blocks[b].size()) << "block " << b;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(members[i].first, blocks[b][i].first);
+            EXPECT_EQ(members[i].second.integer, blocks[b][i].second) << members[i].first;
+        }
+    }
+    const std::vector<std::pair<const char*, const char*>> knobs{
+        {"Osc Coarse", "osc1.coarse"},   {"Pitch Mod", "route.osc1.pitch1.amount"},
+        {"Follow Attack", "vef.attack"}, {"Follow Release", "vef.release"},
+        {"Attack", "outvca.attack"},     {"Release", "outvca.release"},
+        {"Level", "out.level"}};
+    for (std::size_t k = 0; k < knobs.size(); ++k) {
+        EXPECT_EQ(d.preset->knobs[k].label, knobs[k].first);
+        EXPECT_EQ(fieldName(d.preset->knobs[k].targets[0].field), knobs[k].second);
+        EXPECT_EQ(d.preset->knobs[k].targets[0].max, 127);
+    }
+    const Preset::Target& morph = d.preset->morph.targets[0];
+    EXPECT_EQ(fieldName(morph.field), "route.osc1.pwm.amount");
+    EXPECT_EQ(morph.range, 50);
+    EXPECT_EQ(morph.law, Law::lin16);
+
+    // At its stored controls the morph fills word slot 0 and leaves the field alone.
+    const Preset& p = *d.preset;
     const Patch played = makePatch(p, presetControls(p));
     EXPECT_EQ(played.morphWords[0], (MorphWord{476, 1228800}));
     for (std::size_t s = 1; s < played.morphWords.size(); ++s)
