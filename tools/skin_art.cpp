@@ -119,7 +119,7 @@ juce::Image knobFrame(int scale, float angle) {
         }
         juce::Path cap;
         cap.addEllipse(c.x - 26.5f, c.y - 26.5f, 53.0f, 53.0f);
-        g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.085f), c.x + 10.0f,
+        g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.11f), c.x + 10.0f,
                                                c.y - 13.0f, juce::Colours::white.withAlpha(0.0f),
                                                c.x + 10.0f, c.y + 14.0f, true));
         g.fillPath(cap);
@@ -201,12 +201,13 @@ void glassSheen(juce::Graphics& g, juce::Rectangle<float> glass, float corner, f
     g.fillPath(sheen);
 }
 
-// A thin light line along the lower lip of a bezel, as if lit from above.
+// A thin light line along the bottom edge of a bezel, as if lit from above.
 void bezelLip(juce::Graphics& g, juce::Rectangle<float> face, float corner) {
     juce::Path lip;
     lip.addRoundedRectangle(face.reduced(0.4f), corner);
     g.saveState();
-    g.reduceClipRegion(face.withTrimmedTop(face.getHeight() * 0.6f).toNearestInt());
+    g.reduceClipRegion(
+        face.withTrimmedTop(face.getHeight() - 1.5f).reduced(corner, 0.0f).toNearestInt());
     g.setColour(juce::Colours::white.withAlpha(0.10f));
     g.strokePath(lip, juce::PathStrokeType(0.8f));
     g.restoreState();

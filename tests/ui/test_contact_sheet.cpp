@@ -1,6 +1,6 @@
-// Draws every widget of the kit twice, with the vector fallback (empty skin) on the left and
-// with the synthetic skin on the right, into one PNG for a person to look at. The file goes
-// next to the test binary unless ZARN_CONTACT_SHEET_OUT names another path.
+// Draws every widget of the kit three times, with the vector fallback (empty skin), with the
+// synthetic skin and with the embedded skin, side by side into one PNG for a person to look at. The
+// file goes next to the test binary unless ZARN_CONTACT_SHEET_OUT names another path.
 
 #include "support.h"
 #include "ui/displays.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr float sheetScale = 2.0f;
 constexpr int columnWidth = 600;
 constexpr int leftColumn = 20;
-constexpr int sheetWidth = leftColumn + 2 * columnWidth;
+constexpr int sheetWidth = leftColumn + 3 * columnWidth;
 
 // One row of widgets under a caption; each widget keeps its own size and sits left to right.
 struct Row {
@@ -66,14 +66,17 @@ class Sheet {
             g.fillAll(juce::Colour(0xFFA01822u)); // the panel's colour without its background
             g.setColour(juce::Colour(0x40000000u));
             g.fillRect(leftColumn + columnWidth - 10, 0, 2, height);
+            g.fillRect(leftColumn + 2 * columnWidth - 10, 0, 2, height);
             g.setColour(colours::labelText);
             g.setFont(font(FontRole::sans, 16.0f));
             g.drawText("VECTOR FALLBACK (NO SKIN)", leftColumn, 10, columnWidth, 20,
                        juce::Justification::centredLeft);
             g.drawText("SYNTHETIC SKIN (@2X BITMAPS)", leftColumn + columnWidth, 10, columnWidth,
                        20, juce::Justification::centredLeft);
-            const Skin* skins[] = {&test::emptySkin(), &test::syntheticSkin()};
-            for (int column = 0; column < 2; ++column) {
+            g.drawText("EMBEDDED SKIN", leftColumn + 2 * columnWidth, 10, columnWidth, 20,
+                       juce::Justification::centredLeft);
+            const Skin* skins[] = {&test::emptySkin(), &test::syntheticSkin(), &skin()};
+            for (int column = 0; column < 3; ++column) {
                 const ScopedSkinOverride use(*skins[column]);
                 const int x0 = leftColumn + column * columnWidth;
                 int y = 40;
