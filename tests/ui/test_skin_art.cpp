@@ -160,15 +160,26 @@ TEST(SkinArt, KnobFramesAreDistinctAndTurnClockwise) {
         ASSERT_EQ(strip.getHeight(), 128 * strip.getWidth());
         const int side = strip.getWidth();
 
+        // Only the 64-unit knob itself: its shadow and the morph arcs are drawn by code, so
+        // nothing reaches beyond the disc's edge (plus a pixel of smoothing).
+        const float c = static_cast<float>(side) / 2.0f;
+        const float edge = 32.0f * static_cast<float>(scale) + 1.0f;
         std::set<std::vector<juce::uint32>> frames;
+        int outside = 0;
         for (int k = 0; k < 128; ++k) {
             std::vector<juce::uint32> pixels;
             for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x)
-                    pixels.push_back(strip.getPixelAt(x, k * side + y).getARGB());
+                for (int x = 0; x < side; ++x) {
+                    const juce::Colour p = strip.getPixelAt(x, k * side + y);
+                    pixels.push_back(p.getARGB());
+                    const float r = std::hypot(static_cast<float>(x) + 0.5f - c,
+                                               static_cast<float>(y) + 0.5f - c);
+                    if (r > edge && p.getAlpha() != 0) ++outside;
+                }
             frames.insert(std::move(pixels));
         }
         EXPECT_EQ(frames.size(), 128u);
+        EXPECT_EQ(outside, 0);
 
         float previous = -pi;
         for (int k = 0; k < 128; ++k) {
@@ -180,7 +191,7 @@ TEST(SkinArt, KnobFramesAreDistinctAndTurnClockwise) {
         // From 7/6 pi to 17/6 pi, i.e. 150 degrees either side of twelve o'clock.
         EXPECT_NEAR(pointerAngle(strip, 0), -5.0f * pi / 6.0f, 0.05f);
         EXPECT_NEAR(pointerAngle(strip, 127), 5.0f * pi / 6.0f, 0.05f);
-        EXPECT_NEAR(pointerAngle(strip, 64), 0.0f + 5.0f * pi / 6.0f / 127.0f, 0.05f);
+        EXPECT_NEAR(pointerAngle(strip, 64), 5.0f * pi / 6.0f / 127.0f, 0.05f);
     }
 }
 
