@@ -171,7 +171,7 @@ juce::Image button(int scale, bool down) {
     return image;
 }
 
-// A lamp of the kit's geometry, sitting in a small dark bezel ring.
+// A lamp of the kit's geometry, set in a small metal bezel ring that its glow does not cover.
 juce::Image lamp(int size, float diameter, juce::Colour colour, bool on, int scale) {
     juce::Image image = render(size, size, scale, [=](juce::Graphics& g) {
         const float c = static_cast<float>(size) / 2.0f;
@@ -179,11 +179,15 @@ juce::Image lamp(int size, float diameter, juce::Colour colour, bool on, int sca
         const auto bezel = r.expanded(2.6f);
         g.setColour(juce::Colours::black.withAlpha(0.35f));
         g.fillEllipse(bezel.translated(-0.4f, 0.9f).expanded(0.6f));
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF5A5254u), bezel.getTopRight(),
+        draw::led(g, r, colour, on);
+        juce::Path ring;
+        ring.addEllipse(bezel);
+        ring.addEllipse(r.expanded(1.4f));
+        ring.setUsingNonZeroWinding(false);
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF6A6264u), bezel.getTopRight(),
                                                juce::Colour(0xFF141012u), bezel.getBottomLeft(),
                                                false));
-        g.fillEllipse(bezel);
-        draw::led(g, r, colour, on);
+        g.fillPath(ring);
     });
     fadeBorder(image, 1.5f, scale);
     return image;
