@@ -329,15 +329,28 @@ void drawBackground(juce::Graphics& g) {
     groove(g, 30.0f, 870.0f, 372.0f);
     groove(g, 30.0f, 870.0f, 514.0f);
 
-    // The logotype in the open band between the switches and the knob row.
-    const float width = legend(g, "ZARN VOCODER", 48.0f, 286.0f, 58.0f, 0.04f, 1.0f);
-    g.setColour(colours::labelText.withAlpha(0.75f));
-    g.fillRect(52.0f, 304.0f, width - 4.0f, 1.6f);
-    legend(g, "QUORVANE", 52.0f, 332.0f, 17.0f, 0.42f, 0.8f);
+    // The logotype, centred in the open band between the switches and the knob row.
+    {
+        juce::Font f = font(FontRole::sans, 58.0f);
+        f.setExtraKerningFactor(0.04f);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(f, "ZARN VOCODER", 0.0f, 0.0f);
+        const float w = glyphs.getBoundingBox(0, -1, true).getWidth();
+        const float x = 450.0f - w / 2.0f;
+        legend(g, "ZARN VOCODER", x, 280.0f, 58.0f, 0.04f, 1.0f);
+        g.setColour(colours::labelText.withAlpha(0.75f));
+        g.fillRect(x + 4.0f, 298.0f, w - 8.0f, 1.6f);
+        juce::Font m = font(FontRole::sans, 17.0f);
+        m.setExtraKerningFactor(0.42f);
+        juce::GlyphArrangement maker;
+        maker.addLineOfText(m, "QUORVANE", 0.0f, 0.0f);
+        const float mw = maker.getBoundingBox(0, -1, true).getWidth();
+        legend(g, "QUORVANE", 450.0f - mw / 2.0f, 326.0f, 17.0f, 0.42f, 0.8f);
+    }
 
-    // A speaker grille of slots on the right of the band.
-    for (int row = 0; row < 8; ++row) {
-        const juce::Rectangle<float> slot{560.0f, 226.0f + 16.0f * static_cast<float>(row), 290.0f,
+    // A speaker grille of slots in the free space between the clip lamp and the output knob.
+    for (int row = 0; row < 5; ++row) {
+        const juce::Rectangle<float> slot{290.0f, 552.0f + 16.0f * static_cast<float>(row), 420.0f,
                                           7.0f};
         g.setColour(juce::Colours::white.withAlpha(0.10f));
         g.fillRoundedRectangle(slot.translated(0.0f, 0.9f), 3.5f);
