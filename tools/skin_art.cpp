@@ -274,24 +274,27 @@ void groove(juce::Graphics& g, float x0, float x1, float y) {
     g.fillRect(x0, y + 1.0f, x1 - x0, 0.8f);
 }
 
-// Text set in the logotype's face with its letters spaced out; returns its width.
-float spacedText(juce::Graphics& g, const juce::String& text, float x, float baseline, float height,
-                 float spacing) {
+// Text in the logotype's face with its letters spaced out, set on a baseline.
+juce::GlyphArrangement spacedText(const juce::String& text, float x, float baseline, float height,
+                                  float spacing) {
     juce::Font f = font(FontRole::sans, height);
     f.setExtraKerningFactor(spacing);
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText(f, text, x, baseline);
-    glyphs.draw(g);
-    return glyphs.getBoundingBox(0, -1, true).getWidth();
+    return glyphs;
+}
+
+float spacedWidth(const juce::String& text, float height, float spacing) {
+    return spacedText(text, 0.0f, 0.0f, height, spacing).getBoundingBox(0, -1, true).getWidth();
 }
 
 // Printed in cream with a faint shadow below, as silk-screened lettering on the panel.
-float legend(juce::Graphics& g, const juce::String& text, float x, float baseline, float height,
-             float spacing, float alpha) {
+void legend(juce::Graphics& g, const juce::String& text, float x, float baseline, float height,
+            float spacing, float alpha) {
     g.setColour(juce::Colours::black.withAlpha(0.30f * alpha));
-    spacedText(g, text, x, baseline + 1.2f, height, spacing);
+    spacedText(text, x, baseline + 1.2f, height, spacing).draw(g);
     g.setColour(colours::labelText.withAlpha(alpha));
-    return spacedText(g, text, x, baseline, height, spacing);
+    spacedText(text, x, baseline, height, spacing).draw(g);
 }
 
 void drawBackground(juce::Graphics& g) {
@@ -330,23 +333,12 @@ void drawBackground(juce::Graphics& g) {
     groove(g, 30.0f, 870.0f, 514.0f);
 
     // The logotype, centred in the open band between the switches and the knob row.
-    {
-        juce::Font f = font(FontRole::sans, 58.0f);
-        f.setExtraKerningFactor(0.04f);
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText(f, "ZARN VOCODER", 0.0f, 0.0f);
-        const float w = glyphs.getBoundingBox(0, -1, true).getWidth();
-        const float x = 450.0f - w / 2.0f;
-        legend(g, "ZARN VOCODER", x, 280.0f, 58.0f, 0.04f, 1.0f);
-        g.setColour(colours::labelText.withAlpha(0.75f));
-        g.fillRect(x + 4.0f, 298.0f, w - 8.0f, 1.6f);
-        juce::Font m = font(FontRole::sans, 17.0f);
-        m.setExtraKerningFactor(0.42f);
-        juce::GlyphArrangement maker;
-        maker.addLineOfText(m, "QUORVANE", 0.0f, 0.0f);
-        const float mw = maker.getBoundingBox(0, -1, true).getWidth();
-        legend(g, "QUORVANE", 450.0f - mw / 2.0f, 326.0f, 17.0f, 0.42f, 0.8f);
-    }
+    const float name = spacedWidth("ZARN VOCODER", 58.0f, 0.04f);
+    legend(g, "ZARN VOCODER", 450.0f - name / 2.0f, 280.0f, 58.0f, 0.04f, 1.0f);
+    g.setColour(colours::labelText.withAlpha(0.75f));
+    g.fillRect(450.0f - name / 2.0f + 4.0f, 298.0f, name - 8.0f, 1.6f);
+    const float maker = spacedWidth("QUORVANE", 17.0f, 0.42f);
+    legend(g, "QUORVANE", 450.0f - maker / 2.0f, 326.0f, 17.0f, 0.42f, 0.8f);
 
     // A speaker grille of slots in the free space between the clip lamp and the output knob.
     for (int row = 0; row < 5; ++row) {
