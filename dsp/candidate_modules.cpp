@@ -49,78 +49,38 @@ FormantOsc::FormantOsc() {
     update();
 }
 
+constexpr ParamRow<FormantOsc> FormantOsc::paramRows[] = {
+    {.knob = &FormantOsc::coarse,
+     .slot = &FormantOsc::freqWord,
+     .joint = rows::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
+    {.knob = &FormantOsc::fine,
+     .slot = &FormantOsc::freqWord,
+     .joint = rows::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
+    {.knob = &FormantOsc::kbt, .max = 1, .law = osck::keyTrackSwitch},
+    {.knob = &FormantOsc::mute, .max = 1},
+    {.knob = &FormantOsc::timbre,
+     .slot = &FormantOsc::timbreWord,
+     .law = [](int k) { return k * 0x8000; }},
+    {.knob = &FormantOsc::pma1, .slot = &FormantOsc::pma1Word, .law = osck::modAmount},
+    {.knob = &FormantOsc::pma2, .slot = &FormantOsc::pma2Word, .law = osck::modAmount},
+};
+
+void FormantOsc::update() {
+    rows::update(paramRows, *this);
+    kbtWord = word(Param::kbt); // a switch: setWord leaves it alone
+}
+
 void FormantOsc::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = knob::toSwitch(value);
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    case Param::timbre:
-        timbre = k;
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    }
+    rows::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 FormantOsc::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return kbt ? 0x400000 : 0;
-    case Param::mute:
-        return mute;
-    case Param::timbre:
-        return timbre * 0x8000;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    }
-    return 0;
-}
-
-int32* FormantOsc::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::timbre:
-        return &timbreWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    case Param::kbt:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void FormantOsc::update() {
-    for (Param p : {Param::coarse, Param::timbre, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
-    kbtWord = word(Param::kbt);
+    return rows::word(paramRows, *this, p);
 }
 
 void FormantOsc::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    rows::setWord(paramRows, *this, p, w);
 }
 
 void FormantOsc::reset(int startPhase) {

@@ -49,7 +49,7 @@ class FormantOsc {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<FormantOsc> paramRows[7];
     void update();
 
     int coarse = 64;

@@ -170,6 +170,68 @@ int storeKnob(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {
     return i;
 }
 
+// One row of a module's Param table, in Param order: where the knob lives and
+// how far it goes, the word it drives and the law from knob to word. A module
+// without its own recomputation rules does setParam, word and setWord from it.
+template <class M> struct ParamRow {
+    int M::*knob;
+    int max = 127;
+    int32 M::*slot = nullptr;           // the word setWord writes; null: no word of its own
+    int32 (*law)(int) = nullptr;        // the knob's word; null: word() gives the knob
+    int32 (*joint)(const M&) = nullptr; // in place of law: a word of several knobs
+};
+
+namespace rows {
+
+// The one rule of setWord in every module: a word beyond 24 bits saturates.
+constexpr int32 written(int64 w) {
+    return dsp24::clampWord(w);
+}
+
+template <class Row, std::size_t N, class P> constexpr const Row* find(const Row (&table)[N], P p) {
+    const int i = static_cast<int>(p);
+    return i >= 0 && i < static_cast<int>(N) ? &table[i] : nullptr;
+}
+
+template <class M> int32 lawWord(const ParamRow<M>& row, const M& m) {
+    if (row.joint) return row.joint(m);
+    return row.law ? row.law(m.*row.knob) : m.*row.knob;
+}
+
+// A law of two knobs, such as coarse and fine into one frequency word.
+template <auto Law, auto First, auto Second, class M> int32 both(const M& m) {
+    return Law(m.*First, m.*Second);
+}
+
+// Stores the knob clamped to 0..max; false (storing nothing) beyond the table.
+template <class M, std::size_t N, class P>
+bool setKnob(const ParamRow<M> (&table)[N], M& m, P p, int value) {
+    const ParamRow<M>* row = find(table, p);
+    if (row) m.*row->knob = knob::clamp(value, row->max);
+    return row != nullptr;
+}
+
+// The word of p from the stored knobs, 0 beyond the table.
+template <class M, std::size_t N, class P>
+int32 word(const ParamRow<M> (&table)[N], const M& m, P p) {
+    const ParamRow<M>* row = find(table, p);
+    return row ? lawWord(*row, m) : 0;
+}
+
+template <class M, std::size_t N, class P>
+void setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w) {
+    const ParamRow<M>* row = find(table, p);
+    if (row && row->slot) m.*row->slot = written(w);
+}
+
+// Every word from its knobs.
+template <class M, std::size_t N> void update(const ParamRow<M> (&table)[N], M& m) {
+    for (const ParamRow<M>& row : table)
+        if (row.slot) m.*row.slot = lawWord(row, m);
+}
+
+} // namespace rows
+
 // Every fourth call runs a module's control step, the first after reset included.
 inline bool controlDue(int& count) {
     const bool due = count == 0;

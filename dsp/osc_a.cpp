@@ -35,100 +35,38 @@ void OscA::setParams(int coarseKnob, int fineKnob, int kbtKnob) {
     update();
 }
 
+constexpr ParamRow<OscA> OscA::paramRows[] = {
+    {.knob = &OscA::coarse,
+     .slot = &OscA::freqWord,
+     .joint = rows::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
+    {.knob = &OscA::fine,
+     .slot = &OscA::freqWord,
+     .joint = rows::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
+    {.knob = &OscA::kbt, .slot = &OscA::kbtWord, .law = knob::linear},
+    {.knob = &OscA::pw, .slot = &OscA::pwWord, .law = knob::centred},
+    {.knob = &OscA::wave, .max = 3},
+    {.knob = &OscA::pma1, .slot = &OscA::pma1Word, .law = osck::modAmount},
+    {.knob = &OscA::pma2, .slot = &OscA::pma2Word, .law = osck::modAmount},
+    {.knob = &OscA::fma, .slot = &OscA::fmaWord, .law = osck::modAmount},
+    {.knob = &OscA::pwma, .slot = &OscA::pwmaWord, .law = knob::linear},
+    {.knob = &OscA::mute, .max = 1},
+};
+
+void OscA::update() {
+    rows::update(paramRows, *this);
+}
+
 void OscA::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = k;
-        break;
-    case Param::pw:
-        pw = k;
-        break;
-    case Param::wave:
-        wave = knob::clamp(value, 3);
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::pwma:
-        pwma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
+    rows::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscA::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return knob::linear(kbt);
-    case Param::pw:
-        return knob::centred(pw);
-    case Param::wave:
-        return wave;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::pwma:
-        return knob::linear(pwma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscA::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::kbt:
-        return &kbtWord;
-    case Param::pw:
-        return &pwWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    case Param::fma:
-        return &fmaWord;
-    case Param::pwma:
-        return &pwmaWord;
-    case Param::wave:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscA::update() {
-    for (Param p :
-         {Param::coarse, Param::kbt, Param::pw, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = word(p);
+    return rows::word(paramRows, *this, p);
 }
 
 void OscA::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    rows::setWord(paramRows, *this, p, w);
 }
 
 void OscA::reset(int startPhase) {

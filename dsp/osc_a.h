@@ -33,7 +33,7 @@ class OscA {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<OscA> paramRows[10];
     void update();
 
     int coarse = 64;

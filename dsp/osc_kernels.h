@@ -98,6 +98,11 @@ constexpr int64 frequencyAcc(int expFactor, int freqWord) {
 // kModAmount of the knob, clamped to 0..127.
 int32 modAmount(int k);
 
+// Key tracking as a switch: on is the word of a tracking knob at 64, a semitone per key.
+constexpr int32 keyTrackSwitch(int on) {
+    return on ? knob::linear(64) : 0;
+}
+
 // Knobs and words of the slaves with FM (OscSlvC, OscSlvE), for the owner's
 // enumeration `Param` { detune, fine, fma, mute }: the ratio to the master word
 // (0x10000 is unison) and the FM amount.
@@ -113,49 +118,11 @@ template <class Param> struct FmSlaveKnobs {
     FmSlaveKnobs() { update(); }
 
     void setParam(Param p, int value) {
-        switch (p) {
-        case Param::detune:
-            detune = knob::clamp(value);
-            break;
-        case Param::fine:
-            fine = knob::clamp(value);
-            break;
-        case Param::fma:
-            fma = knob::clamp(value);
-            break;
-        case Param::mute:
-            mute = knob::toSwitch(value);
-            break;
-        }
+        rows::setKnob(paramRows, *this, p, value);
         update();
     }
-
-    int32 word(Param p) const {
-        switch (p) {
-        case Param::detune:
-        case Param::fine:
-            return knob::slaveRatio(detune, fine);
-        case Param::fma:
-            return modAmount(fma);
-        case Param::mute:
-            return mute;
-        }
-        return 0;
-    }
-
-    void setWord(Param p, int32 w) {
-        switch (p) {
-        case Param::detune:
-        case Param::fine:
-            ratio = w;
-            break;
-        case Param::fma:
-            fmaWord = w;
-            break;
-        case Param::mute:
-            break;
-        }
-    }
+    int32 word(Param p) const { return rows::word(paramRows, *this, p); }
+    void setWord(Param p, int32 w) { rows::setWord(paramRows, *this, p, w); }
 
     // ratio * master * 2^7 + 2 * fm * fmaWord: the slave's phase increment as
     // an accumulator.
@@ -164,10 +131,20 @@ template <class Param> struct FmSlaveKnobs {
     }
 
   private:
-    void update() {
-        ratio = word(Param::detune);
-        fmaWord = word(Param::fma);
-    }
+    static const ParamRow<FmSlaveKnobs> paramRows[4];
+    void update() { rows::update(paramRows, *this); }
+};
+
+template <class Param>
+constexpr ParamRow<FmSlaveKnobs<Param>> FmSlaveKnobs<Param>::paramRows[] = {
+    {.knob = &FmSlaveKnobs::detune,
+     .slot = &FmSlaveKnobs::ratio,
+     .joint = rows::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
+    {.knob = &FmSlaveKnobs::fine,
+     .slot = &FmSlaveKnobs::ratio,
+     .joint = rows::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
+    {.knob = &FmSlaveKnobs::fma, .slot = &FmSlaveKnobs::fmaWord, .law = modAmount},
+    {.knob = &FmSlaveKnobs::mute, .max = 1},
 };
 
 } // namespace zarn::osck
