@@ -76,75 +76,37 @@ LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
 
 // --- LfoA ------------------------------------------------------------------
 
+constexpr ParamRow<LfoA> LfoA::paramRows[] = {
+    {.knob = &LfoA::rate,
+     .slot = &LfoA::rateBase,
+     .joint = rows::both<rateWord, &LfoA::range, &LfoA::rate>},
+    {.knob = &LfoA::range, .max = 2, .law = rows::none},
+    {.knob = &LfoA::wave, .max = 4, .law = rows::none},
+    {.knob = &LfoA::rateMod, .slot = &LfoA::rateModWord, .law = osck::modAmount},
+    {}, // mono: an action, in setParam
+    {.knob = &LfoA::rateMod2, .slot = &LfoA::rateMod2Word, .law = knob::linear},
+    {.knob = &LfoA::phase,
+     .slot = &LfoA::phaseOffset,
+     .law = [](int k) { return k * 0x20000 - 0x800000; }},
+    {.knob = &LfoA::mute, .max = 1, .law = rows::none},
+};
+
 void LfoA::setParam(Param p, int value) {
-    const int v = knob::clamp(value);
-    switch (p) {
-    case Param::rate:
-        rate = v;
-        break;
-    case Param::range:
-        range = std::min(v, 2);
-        break;
-    case Param::wave:
-        wave = std::min(v, 4);
-        break;
-    case Param::rateMod:
-        rateMod = v;
-        break;
-    case Param::mono:
-        if (value > 0) phaseAcc = 0;
-        break;
-    case Param::rateMod2:
-        rateMod2 = v;
-        break;
-    case Param::phase:
-        phase = v;
-        break;
-    case Param::mute:
-        mute = value > 0;
-        break;
-    }
+    if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
+    rows::setKnob(paramRows, *this, p, value);
     words();
 }
 
-int LfoA::word(Param p) const {
-    switch (p) {
-    case Param::rate:
-        return rateWord(range, rate);
-    case Param::rateMod:
-        return osck::modAmount(rateMod);
-    case Param::rateMod2:
-        return knob::linear(rateMod2);
-    case Param::phase:
-        return phase * 0x20000 - 0x800000;
-    default:
-        return 0;
-    }
+int32 LfoA::word(Param p) const {
+    return rows::word(paramRows, *this, p);
 }
 
-void LfoA::setWord(Param p, int w) {
-    w = sext24(w);
-    switch (p) {
-    case Param::rate:
-        rateBase = w;
-        break;
-    case Param::rateMod:
-        rateModWord = w;
-        break;
-    case Param::rateMod2:
-        rateMod2Word = w;
-        break;
-    case Param::phase:
-        phaseOffset = w;
-        break;
-    default:
-        break;
-    }
+void LfoA::setWord(Param p, int32 w) {
+    rows::setWord(paramRows, *this, p, w);
 }
 
 void LfoA::words() {
-    for (Param p : {Param::rate, Param::rateMod, Param::rateMod2, Param::phase})
-        setWord(p, word(p));
+    rows::update(paramRows, *this);
 }
 
 void LfoA::reset(int startPhase) {
@@ -168,51 +130,33 @@ int LfoA::tick(int rateModIn, int rateMod2In, int sync) {
 
 // --- LfoC ------------------------------------------------------------------
 
+constexpr ParamRow<LfoC> LfoC::paramRows[] = {
+    {.knob = &LfoC::rate,
+     .slot = &LfoC::rateBase,
+     .joint = rows::both<rateWord, &LfoC::range, &LfoC::rate>},
+    {.knob = &LfoC::range, .max = 2, .law = rows::none},
+    {.knob = &LfoC::wave, .max = 4, .law = rows::none},
+    {.knob = &LfoC::rateMod, .slot = &LfoC::rateModWord, .law = osck::modAmount},
+    {}, // mono: an action, in setParam
+    {.knob = &LfoC::mute, .max = 1, .law = rows::none},
+};
+
 void LfoC::setParam(Param p, int value) {
-    const int v = knob::clamp(value);
-    switch (p) {
-    case Param::rate:
-        rate = v;
-        break;
-    case Param::range:
-        range = std::min(v, 2);
-        break;
-    case Param::wave:
-        wave = std::min(v, 4);
-        break;
-    case Param::rateMod:
-        rateMod = v;
-        break;
-    case Param::mono:
-        if (value > 0) phaseAcc = 0;
-        break;
-    case Param::mute:
-        mute = value > 0;
-        break;
-    }
+    if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
+    rows::setKnob(paramRows, *this, p, value);
     words();
 }
 
-int LfoC::word(Param p) const {
-    switch (p) {
-    case Param::rate:
-        return rateWord(range, rate);
-    case Param::rateMod:
-        return osck::modAmount(rateMod);
-    default:
-        return 0;
-    }
+int32 LfoC::word(Param p) const {
+    return rows::word(paramRows, *this, p);
 }
 
-void LfoC::setWord(Param p, int w) {
-    w = sext24(w);
-    if (p == Param::rate) rateBase = w;
-    if (p == Param::rateMod) rateModWord = w;
+void LfoC::setWord(Param p, int32 w) {
+    rows::setWord(paramRows, *this, p, w);
 }
 
 void LfoC::words() {
-    setWord(Param::rate, word(Param::rate));
-    setWord(Param::rateMod, word(Param::rateMod));
+    rows::update(paramRows, *this);
 }
 
 void LfoC::reset(int startPhase) {
@@ -232,55 +176,43 @@ int LfoC::tick(int rateModIn) {
 
 // --- LfoSlave --------------------------------------------------------------
 
+constexpr ParamRow<LfoSlave> LfoSlave::paramRows[] = {
+    {.knob = &LfoSlave::rate,
+     .slot = &LfoSlave::ratioWord,
+     .law = [](int k) { return ct::kDetune[k]; }},
+    {.knob = &LfoSlave::phase,
+     .slot = &LfoSlave::phaseOffset,
+     .law = [](int k) { return k == 127 ? dsp24::kMax : k * 0x20000 - 0x800000; }},
+    {.knob = &LfoSlave::wave, .max = 4, .law = rows::none},
+    {}, // Param 3 has no effect
+    {.knob = &LfoSlave::mute, .max = 1, .law = rows::none},
+};
+
 void LfoSlave::setParam(Param p, int value) {
-    const int v = knob::clamp(value);
-    switch (p) {
-    case Param::rate:
-        rate = v;
-        break;
-    case Param::phase:
-        phase = v;
-        break;
-    case Param::wave:
-        wave = std::min(v, 4);
-        break;
-    case Param::mute:
-        mute = value > 0;
-        break;
-    }
+    rows::setKnob(paramRows, *this, p, value);
     words();
 }
 
-int LfoSlave::word(Param p) const {
-    switch (p) {
-    case Param::rate:
-        return ct::kDetune[rate];
-    case Param::phase:
-        return phase == 127 ? dsp24::kMax : phase * 0x20000 - 0x800000;
-    default:
-        return 0;
-    }
+int32 LfoSlave::word(Param p) const {
+    return rows::word(paramRows, *this, p);
 }
 
-void LfoSlave::setWord(Param p, int w) {
-    w = sext24(w);
-    if (p == Param::rate) ratioWord = w;
-    if (p == Param::phase) phaseOffset = w;
+void LfoSlave::setWord(Param p, int32 w) {
+    rows::setWord(paramRows, *this, p, w);
 }
 
 void LfoSlave::words() {
-    setWord(Param::rate, word(Param::rate));
-    setWord(Param::phase, word(Param::phase));
+    rows::update(paramRows, *this);
 }
 
 void LfoSlave::reset(int startPhase) {
     prevSync = 0;
-    phaseAcc = kind == 0 ? sext24(startPhase) : load(sext24(startPhase));
+    phaseAcc = kind == lfo ? sext24(startPhase) : load(sext24(startPhase));
 }
 
 int LfoSlave::tick(int masterRate, int sync) {
     const int64 d = 8 * int64{masterRate} * ratioWord;
-    if (kind == 0) {
+    if (kind == lfo) {
         if (dsp24::risingEdge(prevSync, sync))
             phaseAcc = 0;
         else
@@ -293,11 +225,11 @@ int LfoSlave::tick(int masterRate, int sync) {
     phaseAcc = wrap48(old + d);
     const int64 a = dsp24::magnitude(old) - (int64{1} << 46);
     switch (kind) {
-    case 1:
+    case saw:
         return static_cast<int32>(phaseAcc >> 26);
-    case 2:
+    case sine:
         return 2 * a > dsp24::kAccMax ? 0x1FFFFA : sinePoly((2 * a) >> 24);
-    default:
+    default: // triangle
         return static_cast<int32>(a >> 25);
     }
 }

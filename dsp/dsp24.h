@@ -193,8 +193,16 @@ template <class Row, std::size_t N, class P> constexpr const Row* find(const Row
     return i >= 0 && i < static_cast<int>(N) ? &table[i] : nullptr;
 }
 
+// The law of a Param whose word() is 0 although it has a knob.
+constexpr int32 none(int) {
+    return 0;
+}
+
+// A row without a knob (an action such as a phase restart, or a gap in the
+// enumeration) has the word 0.
 template <class M> int32 lawWord(const ParamRow<M>& row, const M& m) {
     if (row.joint) return row.joint(m);
+    if (!row.knob) return 0;
     return row.law ? row.law(m.*row.knob) : m.*row.knob;
 }
 
@@ -207,7 +215,7 @@ template <auto Law, auto First, auto Second, class M> int32 both(const M& m) {
 template <class M, std::size_t N, class P>
 bool setKnob(const ParamRow<M> (&table)[N], M& m, P p, int value) {
     const ParamRow<M>* row = find(table, p);
-    if (row) m.*row->knob = knob::clamp(value, row->max);
+    if (row && row->knob) m.*row->knob = knob::clamp(value, row->max);
     return row != nullptr;
 }
 
