@@ -60,104 +60,36 @@ DrumSynth::DrumSynth() {
     reset();
 }
 
+// The words of the knobs; setWord derives the running coefficients from them.
+constexpr ParamRow<DrumSynth> DrumSynth::paramRows[] = {
+    {.knob = &DrumSynth::osc1Pitch},
+    {.knob = &DrumSynth::osc2Dtune},
+    {.knob = &DrumSynth::osc1Decay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::osc2Decay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::osc1Level, .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::osc2Level, .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::filtFreq, .law = [](int k) { return vt::kSvfFreq[k]; }},
+    {.knob = &DrumSynth::filtRes, .law = [](int k) { return k == 127 ? 0x200000 : k * 16384; }},
+    {.knob = &DrumSynth::filtSwp, .law = knob::linear},
+    {.knob = &DrumSynth::filtDcy, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::filtType, .max = 2},
+    {.knob = &DrumSynth::bendAmt, .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::bendDecay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::click, .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::noise, .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::mute, .max = 1},
+};
+
 void DrumSynth::setParam(Param p, int value) {
-    const int max = p == Param::filtType ? 2 : p == Param::mute ? 1 : 127;
-    const int v = knob::clamp(value, max);
-    switch (p) {
-    case Param::osc1Pitch:
-        osc1Pitch = v;
-        break;
-    case Param::osc2Dtune:
-        osc2Dtune = v;
-        break;
-    case Param::osc1Decay:
-        osc1Decay = v;
-        break;
-    case Param::osc2Decay:
-        osc2Decay = v;
-        break;
-    case Param::osc1Level:
-        osc1Level = v;
-        break;
-    case Param::osc2Level:
-        osc2Level = v;
-        break;
-    case Param::filtFreq:
-        filtFreq = v;
-        break;
-    case Param::filtRes:
-        filtRes = v;
-        break;
-    case Param::filtSwp:
-        filtSwp = v;
-        break;
-    case Param::filtDcy:
-        filtDcy = v;
-        break;
-    case Param::filtType:
-        filtType = v;
-        break;
-    case Param::bendAmt:
-        bendAmt = v;
-        break;
-    case Param::bendDecay:
-        bendDecay = v;
-        break;
-    case Param::click:
-        click = v;
-        break;
-    case Param::noise:
-        noise = v;
-        break;
-    case Param::mute:
-        mute = v;
-        break;
-    default:
-        return;
-    }
-    setWord(p, word(p));
+    if (rows::setKnob(paramRows, *this, p, value)) setWord(p, word(p));
 }
 
-int DrumSynth::word(Param p) const {
-    switch (p) {
-    case Param::osc1Pitch:
-        return osc1Pitch;
-    case Param::osc2Dtune:
-        return osc2Dtune;
-    case Param::osc1Decay:
-        return st::kEnvDecayCoef[osc1Decay];
-    case Param::osc2Decay:
-        return st::kEnvDecayCoef[osc2Decay];
-    case Param::osc1Level:
-        return vt::kLevel[osc1Level];
-    case Param::osc2Level:
-        return vt::kLevel[osc2Level];
-    case Param::filtFreq:
-        return vt::kSvfFreq[filtFreq];
-    case Param::filtRes:
-        return filtRes == 127 ? 0x200000 : filtRes * 16384;
-    case Param::filtSwp:
-        return knob::linear(filtSwp);
-    case Param::filtDcy:
-        return st::kEnvDecayCoef[filtDcy];
-    case Param::filtType:
-        return filtType;
-    case Param::bendAmt:
-        return vt::kLevel[bendAmt];
-    case Param::bendDecay:
-        return st::kEnvDecayCoef[bendDecay];
-    case Param::click:
-        return vt::kLevel[click];
-    case Param::noise:
-        return vt::kLevel[noise];
-    case Param::mute:
-        return mute;
-    }
-    return 0;
+int32 DrumSynth::word(Param p) const {
+    return rows::word(paramRows, *this, p);
 }
 
-void DrumSynth::setWord(Param p, int w) {
-    const int32 v = sext24(w);
+void DrumSynth::setWord(Param p, int32 w) {
+    const int32 v = rows::written(w);
     switch (p) {
     case Param::osc1Pitch:
         osc1Freq = pitchFreq(knob::clamp(w));
