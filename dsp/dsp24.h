@@ -181,6 +181,14 @@ template <class M> struct ParamRow {
     int32 (*joint)(const M&) = nullptr; // in place of law: a word of several knobs
 };
 
+// The word row of a module that keeps its knobs in an array beside a `params`
+// descriptor table (which holds the ranges): the word slot and the law of the
+// knob at the same position.
+template <class M> struct WordRow {
+    int32 M::*slot = nullptr;    // null: no word of its own
+    int32 (*law)(int) = nullptr; // null: word() gives the knob
+};
+
 namespace rows {
 
 // The one rule of setWord in every module: a word beyond 24 bits saturates.
@@ -236,6 +244,29 @@ void setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w) {
 template <class M, std::size_t N> void update(const ParamRow<M> (&table)[N], M& m) {
     for (const ParamRow<M>& row : table)
         if (row.slot) m.*row.slot = lawWord(row, m);
+}
+
+template <class M, std::size_t N, class P, class Knobs>
+int32 word(const WordRow<M> (&table)[N], const Knobs& knobs, P p) {
+    const WordRow<M>* row = find(table, p);
+    if (!row) return 0;
+    const int k = knobs[static_cast<std::size_t>(p)];
+    return row->law ? row->law(k) : k;
+}
+
+// Returns whether p has a word (and took w).
+template <class M, std::size_t N, class P>
+bool setWord(const WordRow<M> (&table)[N], M& m, P p, int64 w) {
+    const WordRow<M>* row = find(table, p);
+    if (!row || !row->slot) return false;
+    m.*row->slot = written(w);
+    return true;
+}
+
+template <class M, std::size_t N, class Knobs>
+void update(const WordRow<M> (&table)[N], M& m, const Knobs& knobs) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i].slot) m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
 }
 
 } // namespace rows

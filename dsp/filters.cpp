@@ -170,11 +170,15 @@ FilterD::FilterD() {
     reset();
 }
 
+constexpr WordRow<FilterD> FilterD::wordRows[] = {
+    {&FilterD::freqWord, [](int k) { return vt::kSvfFreq[k]; }},
+    {&FilterD::kbtWord, knob::linear},
+    {&FilterD::resWord, resonanceWordD},
+    {&FilterD::fmaWord, knob::linear},
+};
+
 void FilterD::update() {
-    freqWord = word(Param::frequency);
-    kbtWord = word(Param::kbt);
-    resWord = word(Param::resonance);
-    fmaWord = word(Param::freqMa);
+    rows::update(wordRows, *this, knobs);
     inGain = kMax - (resWord >> 1);
 }
 
@@ -183,36 +187,12 @@ void FilterD::setParam(Param p, int value) {
 }
 
 int32 FilterD::word(Param p) const {
-    switch (p) {
-    case Param::frequency:
-        return vt::kSvfFreq[knobs[0]];
-    case Param::kbt:
-        return knob::linear(knobs[1]);
-    case Param::resonance:
-        return resonanceWordD(knobs[2]);
-    case Param::freqMa:
-        return knob::linear(knobs[3]);
-    }
-    return 0;
+    return rows::word(wordRows, knobs, p);
 }
 
-void FilterD::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::kbt:
-        kbtWord = v;
-        break;
-    case Param::resonance:
-        resWord = v;
+void FilterD::setWord(Param p, int32 w) {
+    if (rows::setWord(wordRows, *this, p, w) && p == Param::resonance)
         inGain = kMax - (resWord >> 1);
-        break;
-    case Param::freqMa:
-        fmaWord = v;
-        break;
-    }
 }
 
 void FilterD::reset() {
@@ -257,13 +237,21 @@ FilterE::FilterE() {
     setDefaults(*this);
 }
 
+constexpr WordRow<FilterE> FilterE::wordRows[] = {
+    {}, // type
+    {}, // gainComp
+    {&FilterE::fma1Word, knob::linear},
+    {&FilterE::freqWord, [](int k) { return vt::kSvfFreq[k]; }},
+    {&FilterE::kbtWord, knob::linear},
+    {&FilterE::resMaWord, knob::linear},
+    {&FilterE::resWord, resonanceWordE},
+    {}, // slope
+    {&FilterE::fma2Word, knob::linear},
+    {}, // bypass
+};
+
 void FilterE::update() {
-    freqWord = word(Param::frequency);
-    kbtWord = word(Param::kbt);
-    fma1Word = word(Param::freqMa1);
-    fma2Word = word(Param::freqMa2);
-    resMaWord = word(Param::resMa);
-    resWord = word(Param::resonance);
+    rows::update(wordRows, *this, knobs);
     typeCoef = knob(Param::type) == 3 ? 0x400000 : 8304722;
 }
 
@@ -272,47 +260,11 @@ void FilterE::setParam(Param p, int value) {
 }
 
 int32 FilterE::word(Param p) const {
-    if (paramIndex(params, p) < 0) return 0;
-    const int k = knob(p);
-    switch (p) {
-    case Param::frequency:
-        return vt::kSvfFreq[k];
-    case Param::freqMa1:
-    case Param::kbt:
-    case Param::resMa:
-    case Param::freqMa2:
-        return knob::linear(k);
-    case Param::resonance:
-        return resonanceWordE(k);
-    default:
-        return k; // type, switches and slope
-    }
+    return rows::word(wordRows, knobs, p);
 }
 
-void FilterE::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::freqMa1:
-        fma1Word = v;
-        break;
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::kbt:
-        kbtWord = v;
-        break;
-    case Param::resMa:
-        resMaWord = v;
-        break;
-    case Param::resonance:
-        resWord = v;
-        break;
-    case Param::freqMa2:
-        fma2Word = v;
-        break;
-    default:
-        break;
-    }
+void FilterE::setWord(Param p, int32 w) {
+    rows::setWord(wordRows, *this, p, w);
 }
 
 int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
@@ -377,12 +329,18 @@ FilterF::FilterF() {
     reset();
 }
 
+constexpr WordRow<FilterF> FilterF::wordRows[] = {
+    {&FilterF::freqWord, [](int k) { return vt::kLadderFreq[k]; }},
+    {&FilterF::kbtWord, knob::linear},
+    {&FilterF::resWord, [](int k) { return k * 35090; }},
+    {&FilterF::fma1Word, knob::linear},
+    {&FilterF::fma2Word, knob::linear},
+    {}, // slope
+    {}, // bypass
+};
+
 void FilterF::update() {
-    freqWord = word(Param::frequency);
-    kbtWord = word(Param::kbt);
-    resWord = word(Param::resonance);
-    fma1Word = word(Param::freqMa1);
-    fma2Word = word(Param::freqMa2);
+    rows::update(wordRows, *this, knobs);
 }
 
 void FilterF::setParam(Param p, int value) {
@@ -395,44 +353,12 @@ void FilterF::setValue(Param p, int value) {
 }
 
 int32 FilterF::word(Param p) const {
-    if (paramIndex(params, p) < 0) return 0;
-    const int k = knob(p);
-    switch (p) {
-    case Param::frequency:
-        return vt::kLadderFreq[k];
-    case Param::kbt:
-    case Param::freqMa1:
-    case Param::freqMa2:
-        return knob::linear(k);
-    case Param::resonance:
-        return k * 35090;
-    default:
-        return k; // slope and bypass
-    }
+    return rows::word(wordRows, knobs, p);
 }
 
-void FilterF::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::kbt:
-        kbtWord = v;
-        break;
-    case Param::resonance:
-        resWord = v;
-        if (v > kKickThreshold) fb = kKick;
-        break;
-    case Param::freqMa1:
-        fma1Word = v;
-        break;
-    case Param::freqMa2:
-        fma2Word = v;
-        break;
-    default:
-        break;
-    }
+void FilterF::setWord(Param p, int32 w) {
+    if (rows::setWord(wordRows, *this, p, w) && p == Param::resonance && resWord > kKickThreshold)
+        fb = kKick;
 }
 
 void FilterF::reset() {

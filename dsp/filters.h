@@ -105,12 +105,13 @@ class FilterD {
     FilterD();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset();
     void control(int32 key, int32 mod);
     SvfOutputs processSample(int32 x, int32 key, int32 mod);
 
   private:
+    static const WordRow<FilterD> wordRows[4];
     void update();
 
     std::array<int, 4> knobs{};
@@ -150,11 +151,12 @@ class FilterE {
     FilterE();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { s1a = s2a = s1b = s2b = 0; }
     int32 processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod);
 
   private:
+    static const WordRow<FilterE> wordRows[10];
     void update();
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
 
@@ -184,12 +186,13 @@ class FilterF {
     // setParam that leaves the feedback memory alone.
     void setValue(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset();
     void control(int32 key, int32 mod1, int32 mod2);
     int32 processSample(int32 x, int32 key, int32 mod1, int32 mod2);
 
   private:
+    static const WordRow<FilterF> wordRows[7];
     static constexpr int32 kKickThreshold = 4456429; // only resonance 127 exceeds it
     static constexpr int32 kKick = 0x200000;
 
