@@ -1,6 +1,6 @@
 #include "dsp/candidate_modules.h"
 
-#include "dsp/osc_a.h"
+#include "dsp/osc_kernels.h"
 
 namespace zarn {
 
@@ -38,7 +38,7 @@ int32 OscSlvC::processSample(int master, int fm) {
     master = dsp24::sext24(master), fm = dsp24::sext24(fm);
     const int64 c = knobs.incrementAcc(master, fm);
     // The first half-step takes the exact increment c / 2, low bits and all.
-    const int64 g = osck::sawStep(phase, dsp24::store(c >> 1), false, 0, true, c >> 1);
+    const int64 g = osck::sawStep(phase, dsp24::store(c >> 1), {.exact = true, .first = c >> 1});
     const int32 out = dsp24::store(osck::withHistory(history, g >> 4));
     return knobs.mute ? 0 : out;
 }
@@ -96,7 +96,7 @@ void FormantOsc::controlTick(int pitch, int mod1, int mod2, int timbreIn) {
     pitch = dsp24::sext24(pitch), mod1 = dsp24::sext24(mod1), mod2 = dsp24::sext24(mod2);
     timbreIn = dsp24::sext24(timbreIn);
     const int32 e =
-        OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     frequency = dsp24::store(osck::frequencyAcc(e, freqWord));
     lowpass = formantLowpass(frequency);
     // The seed is odd, so the register never starts from zero.

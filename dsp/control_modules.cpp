@@ -1,7 +1,6 @@
 #include "dsp/control_modules.h"
 
 #include "dsp/noise_step.h"
-#include "dsp/osc_a.h"
 #include "dsp/osc_kernels.h"
 #include "dsp/tables.h"
 
@@ -68,7 +67,7 @@ struct LfoRate {
 LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
     // The oscillators' exponential with a quarter of the accumulator: a semitone
     // is 2^41 of the rate modulation.
-    const int64 h = int64{OscA::pitchExp(modAcc >> 2)} * rateBase;
+    const int64 h = int64{osck::pitchExp(modAcc >> 2)} * rateBase;
     return {store(h * 4096), store(h * 256)};
 }
 

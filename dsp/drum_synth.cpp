@@ -1,7 +1,7 @@
 #include "dsp/drum_synth.h"
 
 #include "dsp/noise_step.h"
-#include "dsp/osc_a.h"
+#include "dsp/osc_kernels.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -171,7 +171,7 @@ void DrumSynth::controlTick(int gateIn, int level, int pitch) {
     fenv = store(2 * env * filtDecay);
 
     // Pitch plus bend through the oscillators' exponential (65536 at 0).
-    const int32 factor = OscA::pitchExp(load(bend) + 2 * int64{pitch} * dsp24::kMax);
+    const int32 factor = osck::pitchExp(load(bend) + 2 * int64{pitch} * dsp24::kMax);
 
     // Four times the island-rate frequency word, since the resonators run at 24 kHz.
     const int32 f1 = store(int64{osc1Freq} * factor * 1024);

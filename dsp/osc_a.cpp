@@ -16,18 +16,6 @@ int32 OscA::noteSignal(int key, int bend) {
     return sext24(int64{bend} + int64{key} * 0x8000 - 0x200000);
 }
 
-int32 OscA::pitchExp(int64 x) {
-    constexpr int64 kLimit = int64{1} << 45; // about 64 semitones either way
-    if (x >= kLimit) return 2641053;
-    if (x < -kLimit) return 1625;
-    const int semitone = static_cast<int>(x >> 39);     // -64..63
-    const int step = static_cast<int>((x >> 32) & 127); // 1/128 semitone
-    const int64 factor =
-        (2 * int64{synth_tables::kExpFine[step]} * synth_tables::kExpSemitone[188 + semitone]) >>
-        24;
-    return static_cast<int32>(std::min<int64>(factor, dsp24::kMax));
-}
-
 void OscA::setParams(int coarseKnob, int fineKnob, int kbtKnob) {
     coarse = knob::clamp(coarseKnob);
     fine = knob::clamp(fineKnob);
@@ -80,7 +68,8 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
     pwm = sext24(pwm), sync = sext24(sync), fm = sext24(fm);
 
-    const int32 e = pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+    const int32 e =
+        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     const bool edge = dsp24::risingEdge(prevSync, sync);
     const int64 base = osck::frequencyAcc(e, freqWord);
     frequency = store(base);
@@ -100,14 +89,14 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
         out = osck::triangleStep(phase, history, store(h >> 3), edge);
         break;
     case 2: {
-        const int64 g = osck::sawStep(phase, store(h >> 2), edge, 0, false, 0);
+        const int64 g = osck::sawStep(phase, store(h >> 2), {.sync = edge});
         out = store(osck::withHistory(history, g >> 2) >> 2);
         break;
     }
     default: {
         const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
-        const int64 g =
-            osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax, edge, dsp24::kMax);
+        const int64 g = osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax,
+                                        {.sync = edge, .syncPhase = dsp24::kMax});
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
     }

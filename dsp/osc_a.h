@@ -16,9 +16,8 @@ class OscA {
 
     // Pitch word of a key: 0x8000 per semitone, key 64 at 0.
     static int32 noteSignal(int key, int bend);
-    // Exponential frequency factor of an accumulated pitch value: 65536 at 0,
-    // doubling every 12 * 2^39.
-    static int32 pitchExp(int64 x);
+    // Exponential frequency factor of an accumulated pitch value (the kernel's).
+    static int32 pitchExp(int64 x) { return osck::pitchExp(x); }
     static int64 div7(int64 acc, int divisor) { return osck::div7(acc, divisor); }
 
     void setParams(int coarse, int fine, int kbt);

@@ -22,14 +22,32 @@ int64 divN(int64 acc, int divisor, int steps, int carry);
 // For acc = x * 2^24 with 0 <= x <= |divisor| this is min(63, 64x/|divisor|) * 2^41.
 int64 div7(int64 acc, int divisor);
 
+// Exponential frequency factor of an accumulated pitch value: 65536 at 0,
+// doubling every 12 * 2^39.
+int32 pitchExp(int64 x);
+
+// How a stepper call starts; the defaults advance the phase by the increment.
+struct StepOptions {
+    bool sync = false; // start from syncPhase instead
+    int syncPhase = 0;
+    bool exact = false; // saw only: the first half-step adds the accumulator `first`
+    int64 first = 0;
+};
+
 // Band-limited saw rising towards the top in the direction of `inc`, two
-// half-steps of `inc` per call. With `sync` the call starts from `syncPhase`;
-// with `useExt` the first half-step adds the exact accumulator `ext` instead.
-int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 ext);
+// half-steps of `inc` per call.
+int64 sawStep(int& phase, int inc, StepOptions options = {});
+inline int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, int64 first) {
+    return sawStep(phase, inc,
+                   {.sync = sync, .syncPhase = syncPhase, .exact = exact, .first = first});
+}
 
 // Band-limited pulse of levels +-amp around the edge `width`, two half-steps
 // per call. The result carries width * 2^24, which cancels the mean level.
-int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase);
+int64 pulseStep(int& phase, int inc, int width, int amp, StepOptions options = {});
+inline int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
+    return pulseStep(phase, inc, width, amp, {.sync = sync, .syncPhase = syncPhase});
+}
 
 // The pulse kernel's result as the 55-bit value its callers halve.
 constexpr int64 wrap55(int64 g) {

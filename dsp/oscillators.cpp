@@ -68,7 +68,7 @@ void OscB::reset(int startPhase) {
 void OscB::controlTick(int pitch, int mod1, int mod2, int pwm) {
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2), pwm = sext24(pwm);
     const int32 e =
-        OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     frequency = store(osck::frequencyAcc(e, freqWord));
     width = scaledWidth(dsp24::storeShl(int64{pwm} * pwmaWord, 4));
 }
@@ -86,13 +86,12 @@ int32 OscB::processSample(int fm) {
         out = osck::triangleStep(phase, history, store(c >> 2), false);
         break;
     case 2: {
-        const int64 g = osck::sawStep(phase, store(c >> 1), false, 0, false, 0);
+        const int64 g = osck::sawStep(phase, store(c >> 1));
         out = store(osck::withHistory(history, g >> 2) >> 2);
         break;
     }
     default: {
-        const int64 g =
-            osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax, false, dsp24::kMax);
+        const int64 g = osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax);
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
     }
@@ -145,7 +144,7 @@ void OscC::reset(int startPhase) {
 int32 OscC::processSample(int pitch, int mod, int fm, int amp) {
     pitch = sext24(pitch), mod = sext24(mod), fm = sext24(fm), amp = sext24(amp);
     const int64 x = (kbt ? load(pitch) : 0) + 2 * int64{mod} * pma1Word;
-    const int32 e = OscA::pitchExp(x);
+    const int32 e = osck::pitchExp(x);
     const int32 s = dsp24::rnd(osck::sineFull(phase)); // from the phase before the step
     const int64 base = osck::frequencyAcc(e, freqWord);
     frequency = store(base);
@@ -193,7 +192,7 @@ void MasterOsc::setWord(Param p, int32 w) {
 int32 MasterOsc::controlTick(int pitch, int mod1, int mod2) {
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
     const int32 e =
-        OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     frequency = store(osck::frequencyAcc(e, freqWord));
     return frequency;
 }
@@ -244,7 +243,7 @@ int32 OscSlvB::processSample(int master, int pwm) {
     master = sext24(master), pwm = sext24(pwm);
     const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
     const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
-    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax, false, dsp24::kMax);
+    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax);
     const int32 out = store(osck::withHistory(history, g >> 3));
     return mute ? 0 : out;
 }
@@ -380,7 +379,7 @@ void SpectralOsc::reset(int startPhase) {
 void SpectralOsc::controlTick(int pitch, int mod1, int mod2, int shapeIn) {
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2), shapeIn = sext24(shapeIn);
     const int64 x = 2 * (int64{mod1} * pma1Word + int64{mod2} * pma2Word - int64{pitch} * kbtWord);
-    const int32 e = OscA::pitchExp(x);
+    const int32 e = osck::pitchExp(x);
     const int64 shapeAcc = load(shapeWord) + 2 * int64{shapeIn} * shapeModWord;
     const int64 h = std::min<int64>(std::max<int64>(0, shapeAcc) >> 22, dsp24::kMax);
 
