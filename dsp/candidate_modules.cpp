@@ -18,10 +18,10 @@ int32 formantNext(int32 x) {
     return dsp24::sext24(y);
 }
 
-// The low-pass opens with the frequency, from 6207570 towards 8304722.
+// The low-pass opens with the frequency, from 6207570 towards 0.99.
 int32 formantLowpass(int32 frequency) {
     const int64 d = frequency >> 3; // the sub-step increment
-    if (frequency >= 0x100000) return 8304722;
+    if (frequency >= 0x100000) return dsp24::q23(0.99);
     return dsp24::store(dsp24::load(6207570) + 32 * d * (int64{1} << 24) - 2048 * d * d);
 }
 
@@ -143,8 +143,8 @@ void LevAdd::setParams(int k, int u) {
 }
 
 int LevAdd::word() const {
-    if (level >= 127) return 0x200000; // full scale in both modes
-    return unipolar ? level * 16384 : level * 32768 - 0x200000;
+    if (level >= 127) return dsp24::kControlUnity; // full scale in both modes
+    return unipolar ? level * 16384 : level * 32768 - dsp24::kControlUnity;
 }
 
 } // namespace zarn

@@ -34,8 +34,8 @@ int32 lfoWave(int wave, int64 p, bool shifted) {
         return static_cast<int32>((-q) >> 2);
     }
     case 4:
-        if (shifted) return sext24(p - 0x800000) <= 0 ? 0x1FFFFF : -0x200000;
-        return sext24(p) < 0 ? -0x200000 : 0x1FFFFF;
+        if (shifted) return sext24(p - 0x800000) <= 0 ? 0x1FFFFF : -dsp24::kControlUnity;
+        return sext24(p) < 0 ? -dsp24::kControlUnity : 0x1FFFFF;
     default: {
         const int64 q = shifted ? sext24(p + 0x400000) : sext24(p);
         const int64 x = 2 * dsp24::magnitude(q) - 0x7FFFFF; // -1 at q = 0, +1 at |q| = 1
@@ -391,7 +391,7 @@ int ClkDiv::tick(int x, int resetIn) {
     // A reset parks the counter at the end of a low phase: the next change starts high.
     if (dsp24::risingEdge(prevReset, resetIn)) counter = 2 * divider + 1;
     if (counter >= 2 * divider + 2) counter = 0;
-    return counter <= divider ? 0x200000 : 0;
+    return counter <= divider ? dsp24::kControlUnity : 0;
 }
 
 // --- PartialGen ------------------------------------------------------------
@@ -420,7 +420,7 @@ void RndPulsGen::reset() {
 
 int RndPulsGen::tick() {
     const int32 inc = st::kCoarseFreq[density] >> 6;
-    const int out = (lfsr & 0x800000) != 0 ? 0 : 0x200000;
+    const int out = (lfsr & 0x800000) != 0 ? 0 : dsp24::kControlUnity;
     if (int64{phase} + inc > dsp24::kMax) lfsr = noiseStep(lfsr);
     phase = sext24(int64{phase} + inc);
     return out;

@@ -16,7 +16,7 @@ namespace vt = vo_tables;
 
 namespace {
 
-constexpr int64 kFiltDampBase = 8304722; // 0.99: the resonance never quite cancels the damping
+constexpr int64 kFiltDampBase = dsp24::q23(0.99); // the resonance never quite cancels the damping
 
 constexpr bool outside48(int64 acc) {
     return acc > dsp24::kAccMax || acc < dsp24::kAccMin;
@@ -69,7 +69,7 @@ constexpr ParamRow<DrumSynth> DrumSynth::paramRows[] = {
     {.knob = &DrumSynth::osc1Level, .law = [](int k) { return vt::kLevel[k]; }},
     {.knob = &DrumSynth::osc2Level, .law = [](int k) { return vt::kLevel[k]; }},
     {.knob = &DrumSynth::filtFreq, .law = [](int k) { return vt::kSvfFreq[k]; }},
-    {.knob = &DrumSynth::filtRes, .law = [](int k) { return k == 127 ? 0x200000 : k * 16384; }},
+    {.knob = &DrumSynth::filtRes, .law = knob::quarter},
     {.knob = &DrumSynth::filtSwp, .law = knob::linear},
     {.knob = &DrumSynth::filtDcy, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
     {.knob = &DrumSynth::filtType, .max = 2},

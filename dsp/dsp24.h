@@ -40,6 +40,23 @@ inline constexpr int64 kAccMax =
     (int64{1} << 47) - 1; // largest accumulator that stores unsaturated
 inline constexpr int64 kAccMin = -(int64{1} << 47);
 
+// Full scale of the control words: a gate that is on, the peak of an LFO, a
+// full envelope, and the unity gain of the control-rate VCAs.
+inline constexpr int32 kControlUnity = 0x200000;
+
+// A real constant as a fixed-point word with `bits` fraction bits, rounded to
+// nearest (halves away from zero): q23(0.99) is 0.99 as a Q23 word.
+consteval int64 fixed(double x, int bits) {
+    const double scaled = x * static_cast<double>(int64{1} << bits);
+    return static_cast<int64>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+consteval int32 q23(double x) {
+    return static_cast<int32>(fixed(x, 23));
+}
+consteval int32 q24(double x) {
+    return static_cast<int32>(fixed(x, 24));
+}
+
 // Rounds x * 2^23 by the current rounding mode (half to even by default) and saturates.
 // NaN has no word; it gives 0 rather than an undefined integer conversion.
 inline int32 toWord(double x) {
@@ -139,6 +156,12 @@ constexpr int toSwitch(int value) {
 constexpr int32 linear(int k) {
     k = clamp(k);
     return k == 127 ? dsp24::kMax : k * 65536;
+}
+
+// k * 16384, the top knob reaching control full scale (0x200000).
+constexpr int32 quarter(int k) {
+    k = clamp(k);
+    return k == 127 ? dsp24::kControlUnity : k * 16384;
 }
 
 // Pulse-width law: 0 at k = 64, +-0x100000 at the ends.

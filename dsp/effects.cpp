@@ -256,7 +256,7 @@ int32 Overdrive::word(Param p) const {
     case Param::overdriveMod:
         return knob::linear(knobs[0]);
     case Param::overdrive:
-        return knobs[1] == 127 ? 0x200000 : knobs[1] * 16384;
+        return knob::quarter(knobs[1]);
     }
     return 0;
 }

@@ -16,7 +16,7 @@ constexpr int32 resonanceWordD(int r) {
     return r == 127 ? kMax : r * 65536 + 0xFFFF;
 }
 constexpr int32 resonanceWordE(int r) {
-    return r == 127 ? 0x200000 : r * 16384;
+    return knob::quarter(r);
 }
 
 constexpr int64 clampAcc(int64 acc) {
@@ -124,7 +124,7 @@ void FilterC::setParam(Param p, int value) {
 }
 
 void FilterC::setResonanceWord(int32 r) {
-    damp = static_cast<int32>(kMax - 2 * ((int64{r} * 8304722) >> 24));
+    damp = static_cast<int32>(kMax - 2 * ((int64{r} * dsp24::q23(0.99)) >> 24));
     damp2 = static_cast<int32>(2 * ((int64{damp} * damp) >> 24));
     gainWord = store(mul(freqWord, damp2));
 }
@@ -252,7 +252,7 @@ constexpr WordRow<FilterE> FilterE::wordRows[] = {
 
 void FilterE::update() {
     rows::update(wordRows, *this, knobs);
-    typeCoef = knob(Param::type) == 3 ? 0x400000 : 8304722;
+    typeCoef = knob(Param::type) == 3 ? dsp24::q23(0.5) : dsp24::q23(0.99);
 }
 
 void FilterE::setParam(Param p, int value) {

@@ -77,7 +77,7 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
 
     int32 out = 0;
     switch (wave) {
-    case 0: // sine; a sync edge restarts it at its zero crossing
+    case sine: // a sync edge restarts it at its zero crossing
         if (edge) {
             phase = 0x400000;
         } else {
@@ -85,15 +85,15 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
             out = osck::sineOut(phase);
         }
         break;
-    case 1:
+    case triangle:
         out = osck::triangleStep(phase, history, store(h >> 3), edge);
         break;
-    case 2: {
+    case saw: {
         const int64 g = osck::sawStep(phase, store(h >> 2), {.sync = edge});
         out = store(osck::withHistory(history, g >> 2) >> 2);
         break;
     }
-    default: {
+    default: { // pulse
         const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
         const int64 g = osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax,
                                         {.sync = edge, .syncPhase = dsp24::kMax});

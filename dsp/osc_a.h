@@ -11,6 +11,8 @@ namespace zarn {
 class OscA {
   public:
     enum class Param { coarse, fine, kbt, pw, wave, pma1, pma2, fma, pwma, mute };
+    // The values of the wave knob (OscB shares them).
+    enum Wave : int { sine = 0, triangle = 1, saw = 2, pulse = 3 };
 
     OscA();
 
@@ -39,7 +41,7 @@ class OscA {
     int fine = 64;
     int kbt = 64;
     int pw = 64;
-    int wave = 2; // 0 sine, 1 triangle, 2 saw, 3 pulse
+    int wave = saw;
     int pma1 = 0;
     int pma2 = 0;
     int fma = 0;

@@ -63,11 +63,16 @@ constexpr int64 withHistory(int& history, int64 a) {
     return sum;
 }
 
+// 0.98 in Q24: the pulse widths stop short of full scale so that the narrowest
+// pulse still has both levels in it.
+inline constexpr int32 kPulseScale = dsp24::q24(0.98);
+static_assert(kPulseScale == 16441672);
+
 // Width of the pulse edge from the centred width word and the modulation,
-// scaled by 0.98 so that the narrowest pulse still has both levels in it.
+// scaled by 0.98 (convergently rounded).
 inline int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
     const int32 pwv = dsp24::storeShl(dsp24::load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
-    return dsp24::rnd(int64{pwv} * 16441672);
+    return dsp24::rnd(int64{pwv} * kPulseScale);
 }
 
 // Triangle from four quarter-steps; `prev` is the previous sub-step sum.

@@ -10,9 +10,9 @@ using dsp24::store;
 
 namespace {
 
-// Scales a pulse width by 0.98 so that the narrowest pulse keeps both levels.
+// Scales a pulse width by 0.98 (floored) so that the narrowest pulse keeps both levels.
 int32 scaledWidth(int64 width) {
-    return static_cast<int32>((width * 16441672) >> 24);
+    return static_cast<int32>((width * osck::kPulseScale) >> 24);
 }
 
 } // namespace
@@ -78,19 +78,19 @@ int32 OscB::processSample(int fm) {
     const int64 c = int64{frequency} * (int64{1} << 23) + 2 * int64{fm} * fmaWord; // OscA's H / 2
     int32 out = 0;
     switch (wave) {
-    case 0:
+    case OscA::sine:
         phase = sext24(int64{phase} + store(c));
         out = osck::sineOut(phase);
         break;
-    case 1:
+    case OscA::triangle:
         out = osck::triangleStep(phase, history, store(c >> 2), false);
         break;
-    case 2: {
+    case OscA::saw: {
         const int64 g = osck::sawStep(phase, store(c >> 1));
         out = store(osck::withHistory(history, g >> 2) >> 2);
         break;
     }
-    default: {
+    default: { // pulse
         const int64 g = osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax);
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
@@ -337,9 +337,7 @@ constexpr ParamRow<SpectralOsc> SpectralOsc::paramRows[] = {
     {.knob = &SpectralOsc::fine,
      .slot = &SpectralOsc::freqWord,
      .joint = rows::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
-    {.knob = &SpectralOsc::shape,
-     .slot = &SpectralOsc::shapeWord,
-     .law = [](int k) { return k == 127 ? 0x200000 : k * 16384; }},
+    {.knob = &SpectralOsc::shape, .slot = &SpectralOsc::shapeWord, .law = knob::quarter},
     {.knob = &SpectralOsc::partials, .max = 1, .law = [](int k) { return k ? 0x400000 : 0; }},
     {.knob = &SpectralOsc::pma1, .slot = &SpectralOsc::pma1Word, .law = osck::modAmount},
     {.knob = &SpectralOsc::pma2, .slot = &SpectralOsc::pma2Word, .law = osck::modAmount},

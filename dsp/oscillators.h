@@ -36,7 +36,7 @@ class OscB {
     int coarse = 64;
     int fine = 64;
     int kbt = 64;
-    int wave = 2;
+    int wave = OscA::saw;
     int pma1 = 0;
     int pma2 = 0;
     int fma = 0;
