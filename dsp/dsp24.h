@@ -292,6 +292,14 @@ void update(const WordRow<M> (&table)[N], M& m, const Knobs& knobs) {
         if (table[i].slot) m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
 }
 
+// The word of p alone from its knob, for the modules whose setParam leaves the
+// words of the other Params (perhaps written by setWord) in force.
+template <class M, std::size_t N, class P, class Knobs>
+void refresh(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p) {
+    const WordRow<M>* row = find(table, p);
+    if (row && row->slot) m.*row->slot = word(table, knobs, p);
+}
+
 } // namespace rows
 
 // Every fourth call runs a module's control step, the first after reset included.
