@@ -235,18 +235,14 @@ int LfoSlave::tick(int masterRate, int sync) {
 
 // --- AdEnv -----------------------------------------------------------------
 
+constexpr ParamRow<AdEnv> AdEnv::paramRows[] = {
+    {.knob = &AdEnv::attack},
+    {.knob = &AdEnv::decay},
+    {.knob = &AdEnv::decayOnGateOff, .max = 1},
+};
+
 void AdEnv::setParam(Param p, int value) {
-    switch (p) {
-    case Param::attack:
-        attack = knob::clamp(value);
-        break;
-    case Param::decay:
-        decay = knob::clamp(value);
-        break;
-    case Param::decayOnGateOff:
-        decayOnGateOff = value > 0;
-        break;
-    }
+    rows::setKnob(paramRows, *this, p, value);
 }
 
 void AdEnv::reset() {
@@ -335,24 +331,14 @@ int PortamentoB::tick(int target, int gateIn) {
 
 // --- ControlMixer ----------------------------------------------------------
 
+constexpr ParamRow<ControlMixer> ControlMixer::paramRows[] = {
+    {.knob = &ControlMixer::invert1, .max = 1}, {.knob = &ControlMixer::level1},
+    {.knob = &ControlMixer::invert2, .max = 1}, {.knob = &ControlMixer::level2},
+    {.knob = &ControlMixer::linear, .max = 1},
+};
+
 void ControlMixer::setParam(Param p, int value) {
-    switch (p) {
-    case Param::invert1:
-        invert1 = value > 0;
-        break;
-    case Param::level1:
-        level1 = knob::clamp(value);
-        break;
-    case Param::invert2:
-        invert2 = value > 0;
-        break;
-    case Param::level2:
-        level2 = knob::clamp(value);
-        break;
-    case Param::linear:
-        linear = value > 0;
-        break;
-    }
+    rows::setKnob(paramRows, *this, p, value);
     words();
 }
 

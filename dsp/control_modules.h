@@ -121,9 +121,10 @@ class AdEnv {
     int tick(int gate, int amplitude);
 
   private:
+    static const ParamRow<AdEnv> paramRows[3];
     int32 attack = 0;
     int32 decay = 0;
-    bool decayOnGateOff = false;
+    int decayOnGateOff = 0;
 
     int32 level = 0;
     int32 prevGate = 0;
@@ -179,13 +180,14 @@ class ControlMixer {
     int tick(int a, int b) const;
 
   private:
+    static const ParamRow<ControlMixer> paramRows[5];
     void words();
 
-    bool invert1 = false;
+    int invert1 = 0;
     int level1 = 0;
-    bool invert2 = false;
+    int invert2 = 0;
     int level2 = 0;
-    bool linear = false;
+    int linear = 0;
 
     int32 word1 = 0;
     int32 word2 = 0;

@@ -116,9 +116,9 @@ int32 Compressor::word(Param p) const {
     return i < 0 ? 0 : knobWord(p, knobs[i]);
 }
 
-void Compressor::setWord(Param p, int w) {
-    if (p == Param::attack) attackWord = sext24(w);
-    if (p == Param::release) releaseWord = sext24(w);
+void Compressor::setWord(Param p, int32 w) {
+    if (p == Param::attack) attackWord = rows::written(w);
+    if (p == Param::release) releaseWord = rows::written(w);
 }
 
 void Compressor::updateCoefficients() {
@@ -219,9 +219,9 @@ int32 Expander::word(Param p) const {
     return i < 0 ? 0 : knobWord(p, knobs[i]);
 }
 
-void Expander::setWord(Param p, int w) {
-    if (p == Param::attack) attackWord = sext24(w);
-    if (p == Param::release) releaseWord = sext24(w);
+void Expander::setWord(Param p, int32 w) {
+    if (p == Param::attack) attackWord = rows::written(w);
+    if (p == Param::release) releaseWord = rows::written(w);
 }
 
 Stereo Expander::processSample(int left, int right, int sidechain) {

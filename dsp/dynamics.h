@@ -35,7 +35,7 @@ class Compressor {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     Stereo processSample(int left, int right, int sidechain);
     void reset();
@@ -80,7 +80,7 @@ class Expander {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     Stereo processSample(int left, int right, int sidechain);
     void reset();
