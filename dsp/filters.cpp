@@ -129,24 +129,21 @@ void FilterC::setResonanceWord(int32 r) {
     gainWord = store(mul(freqWord, damp2));
 }
 
+// The words of word(); setWord recomputes the damping words from them.
+constexpr WordRow<FilterC> FilterC::wordRows[] = {
+    {.law = [](int k) { return vt::kSvfFreq[k]; }}, {.law = knob::linear}, {}, // gainComp
+};
+
 int32 FilterC::word(Param p) const {
-    switch (p) {
-    case Param::frequency:
-        return vt::kSvfFreq[knobs[0]];
-    case Param::resonance:
-        return knob::linear(knobs[1]);
-    case Param::gainComp:
-        return knobs[2];
-    }
-    return 0;
+    return rows::word(wordRows, knobs, p);
 }
 
-void FilterC::setWord(Param p, int w) {
+void FilterC::setWord(Param p, int32 w) {
     if (p == Param::frequency) {
-        freqWord = clampWord(w);
+        freqWord = rows::written(w);
         gainWord = store(mul(freqWord, damp2));
     } else if (p == Param::resonance) {
-        setResonanceWord(clampWord(w));
+        setResonanceWord(rows::written(w));
     }
 }
 
@@ -475,25 +472,23 @@ void EqShelving::setParam(Param p, int value) {
     if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
+// The words of word(); setWord recomputes the all-pass coefficient from them.
+constexpr WordRow<EqShelving> EqShelving::wordRows[] = {
+    {.law = [](int k) { return vt::kEqTan[k]; }},
+    {.law = [](int k) { return vt::kEqGain[k]; }},
+    {}, // shelving
+    {}, // bypass
+    {.law = [](int k) { return vt::kLevel[k]; }},
+};
+
 int32 EqShelving::word(Param p) const {
-    switch (p) {
-    case Param::freq:
-        return vt::kEqTan[knob(p)];
-    case Param::gain:
-        return vt::kEqGain[knob(p)];
-    case Param::shelving:
-    case Param::bypass:
-        return knob(p);
-    case Param::inputLvl:
-        return vt::kLevel[knob(p)];
-    }
-    return 0;
+    return rows::word(wordRows, knobs, p);
 }
 
-void EqShelving::setWord(Param p, int w) {
+void EqShelving::setWord(Param p, int32 w) {
     switch (p) {
     case Param::freq:
-        tanWord = clampWord(w);
+        tanWord = rows::written(w);
         coefficients();
         break;
     case Param::gain: // gain minus one may exceed a word; the coefficient math is wide
@@ -501,7 +496,7 @@ void EqShelving::setWord(Param p, int w) {
         coefficients();
         break;
     case Param::inputLvl:
-        inWord = clampWord(w);
+        inWord = rows::written(w);
         break;
     default:
         break;
@@ -605,6 +600,20 @@ void VocalFilter::setDamp(int32 resonanceWord) {
     damp = static_cast<int32>(2 * ((4 * l * l) >> 24));
 }
 
+// The level and the resonance drive derived words of their own (half the level,
+// the damping), set by hand.
+constexpr WordRow<VocalFilter> VocalFilter::wordRows[] = {
+    {}, // vowel1
+    {}, // vowel2
+    {}, // vowel3
+    {.law = [](int k) { return vt::kLevel[k]; }},
+    {&VocalFilter::navWord, knob::centred},
+    {&VocalFilter::navMaWord, knob::linear},
+    {&VocalFilter::freqWord, knob::centred},
+    {&VocalFilter::freqMaWord, knob::linear},
+    {.law = [](int k) { return k == 127 ? dsp24::q23(0.5) : k * 32768; }},
+};
+
 void VocalFilter::update() {
     const auto row = [](int vowel) {
         return &vt::kVowelFormants[static_cast<std::size_t>(vowel) * 8];
@@ -617,10 +626,7 @@ void VocalFilter::update() {
         delta1[i] = v2[i] - v1[i];
         delta2[i] = v3[i] - v2[i];
     }
-    navWord = knob::centred(knob(Param::navigator));
-    freqWord = knob::centred(knob(Param::frequency));
-    navMaWord = knob::linear(knob(Param::navMa));
-    freqMaWord = knob::linear(knob(Param::freqMa));
+    rows::update(wordRows, *this, knobs);
     setDamp(word(Param::resonance));
     levelWord = vt::kLevel[knob(Param::level)] >> 1;
 }
@@ -630,48 +636,16 @@ void VocalFilter::setParam(Param p, int value) {
 }
 
 int32 VocalFilter::word(Param p) const {
-    if (paramIndex(params, p) < 0) return 0;
-    const int k = knob(p);
-    switch (p) {
-    case Param::level:
-        return vt::kLevel[k];
-    case Param::navigator:
-    case Param::frequency:
-        return knob::centred(k);
-    case Param::navMa:
-    case Param::freqMa:
-        return knob::linear(k);
-    case Param::resonance:
-        return k == 127 ? 0x400000 : k * 32768;
-    default:
-        return k; // the vowel selectors
-    }
+    return rows::word(wordRows, knobs, p);
 }
 
-void VocalFilter::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::level:
-        levelWord = v >> 1;
-        break;
-    case Param::navigator:
-        navWord = v;
-        break;
-    case Param::navMa:
-        navMaWord = v;
-        break;
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::freqMa:
-        freqMaWord = v;
-        break;
-    case Param::resonance:
-        setDamp(v);
-        break;
-    default:
-        break;
-    }
+void VocalFilter::setWord(Param p, int32 w) {
+    if (p == Param::level)
+        levelWord = rows::written(w) >> 1;
+    else if (p == Param::resonance)
+        setDamp(rows::written(w));
+    else
+        rows::setWord(wordRows, *this, p, w);
 }
 
 void VocalFilter::reset() {

@@ -78,11 +78,12 @@ class FilterC {
     FilterC();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { s1 = s2 = 0; }
     SvfOutputs processSample(int32 x);
 
   private:
+    static const WordRow<FilterC> wordRows[3];
     void setResonanceWord(int32 r);
 
     std::array<int, 3> knobs{};
@@ -224,11 +225,12 @@ class EqShelving {
     EqShelving();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { z = 0; }
     int32 processSample(int32 x);
 
   private:
+    static const WordRow<EqShelving> wordRows[5];
     void update();
     void coefficients();
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
@@ -296,12 +298,13 @@ class VocalFilter {
     VocalFilter();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset();
     void control(int32 navMod, int32 freqMod);
     int32 processSample(int32 x, int32 navMod, int32 freqMod);
 
   private:
+    static const WordRow<VocalFilter> wordRows[9];
     static constexpr int kFormants = 4;
 
     void update();
