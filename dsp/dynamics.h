@@ -41,6 +41,7 @@ class Compressor {
     void reset();
 
   private:
+    static const WordRow<Compressor> wordRows[9];
     void updateCoefficients();
 
     int knobs[std::size(params)] = {};
@@ -86,6 +87,7 @@ class Expander {
     void reset();
 
   private:
+    static const WordRow<Expander> wordRows[9];
     int knobs[std::size(params)] = {};
 
     int32 attackWord = 0;
