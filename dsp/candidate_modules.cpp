@@ -93,11 +93,8 @@ void FormantOsc::reset(int startPhase) {
 }
 
 void FormantOsc::controlTick(int pitch, int mod1, int mod2, int timbreIn) {
-    pitch = dsp24::sext24(pitch), mod1 = dsp24::sext24(mod1), mod2 = dsp24::sext24(mod2);
+    frequency = osck::pitchFrequency(pitch, mod1, mod2, {kbtWord, pma1Word, pma2Word, freqWord});
     timbreIn = dsp24::sext24(timbreIn);
-    const int32 e =
-        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
-    frequency = dsp24::store(osck::frequencyAcc(e, freqWord));
     lowpass = formantLowpass(frequency);
     // The seed is odd, so the register never starts from zero.
     const int64 s = (int64{timbreWord} + timbreIn) & ~int64{0x7FFF};

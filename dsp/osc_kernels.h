@@ -117,6 +117,17 @@ constexpr int64 frequencyAcc(int expFactor, int freqWord) {
     return int64{expFactor} * freqWord * 256;
 }
 
+// The frequency word of the control-rate oscillators (OscB, MasterOsc,
+// FormantOsc): their pitch law on a pitch and two pitch modulations, wrapped to words.
+struct PitchWords {
+    int32 kbt, pma1, pma2, freq;
+};
+inline int32 pitchFrequency(int pitch, int mod1, int mod2, PitchWords w) {
+    using dsp24::sext24;
+    const int64 x = pitchInput(sext24(pitch), w.kbt, sext24(mod1), w.pma1, sext24(mod2), w.pma2);
+    return dsp24::store(frequencyAcc(pitchExp(x), w.freq));
+}
+
 // The modulation amount law of the oscillators' FM, pitch and level knobs:
 // kModAmount of the knob, clamped to 0..127.
 int32 modAmount(int k);

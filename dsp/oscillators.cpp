@@ -66,11 +66,8 @@ void OscB::reset(int startPhase) {
 }
 
 void OscB::controlTick(int pitch, int mod1, int mod2, int pwm) {
-    pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2), pwm = sext24(pwm);
-    const int32 e =
-        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
-    frequency = store(osck::frequencyAcc(e, freqWord));
-    width = scaledWidth(dsp24::storeShl(int64{pwm} * pwmaWord, 4));
+    frequency = osck::pitchFrequency(pitch, mod1, mod2, {kbtWord, pma1Word, pma2Word, freqWord});
+    width = scaledWidth(dsp24::storeShl(int64{sext24(pwm)} * pwmaWord, 4));
 }
 
 int32 OscB::processSample(int fm) {
@@ -190,10 +187,7 @@ void MasterOsc::setWord(Param p, int32 w) {
 }
 
 int32 MasterOsc::controlTick(int pitch, int mod1, int mod2) {
-    pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
-    const int32 e =
-        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
-    frequency = store(osck::frequencyAcc(e, freqWord));
+    frequency = osck::pitchFrequency(pitch, mod1, mod2, {kbtWord, pma1Word, pma2Word, freqWord});
     return frequency;
 }
 
