@@ -129,7 +129,7 @@ void LevelSwitch::setLevel(int k) {
     levelWord = word();
 }
 
-int LevelSwitch::word() const {
+int32 LevelSwitch::word() const {
     return osck::modAmount(level);
 }
 
@@ -139,7 +139,7 @@ void LevAdd::setParams(int k, int u) {
     offsetWord = word();
 }
 
-int LevAdd::word() const {
+int32 LevAdd::word() const {
     if (level >= 127) return dsp24::kControlUnity; // full scale in both modes
     return unipolar ? level * 16384 : level * 32768 - dsp24::kControlUnity;
 }

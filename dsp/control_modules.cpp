@@ -285,7 +285,7 @@ void PortamentoA::setTime(int t) {
     coef = st::kEnvDecayCoef[time];
 }
 
-int PortamentoA::word() const {
+int32 PortamentoA::word() const {
     return st::kEnvDecayCoef[time];
 }
 
@@ -308,7 +308,7 @@ void PortamentoB::setTime(int t) {
     coef = st::kEnvDecayCoef[time];
 }
 
-int PortamentoB::word() const {
+int32 PortamentoB::word() const {
     return st::kEnvDecayCoef[time];
 }
 

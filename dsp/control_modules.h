@@ -137,7 +137,7 @@ class PortamentoA {
     PortamentoA() { setTime(0); }
 
     void setTime(int time);
-    int word() const;
+    int32 word() const;
     void reset();
     int tick(int target, int enable);
 
@@ -155,7 +155,7 @@ class PortamentoB {
     PortamentoB() { setTime(0); }
 
     void setTime(int time);
-    int word() const;
+    int32 word() const;
     void reset();
     int tick(int target, int gateIn);
 

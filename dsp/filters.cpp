@@ -72,9 +72,9 @@ int32 FilterA::word(Param p) const {
     return p == Param::frequency ? vt::kFilterPole[frequency] : 0;
 }
 
-void FilterA::setWord(Param p, int w) {
+void FilterA::setWord(Param p, int32 w) {
     if (p != Param::frequency) return;
-    pole = clampWord(w);
+    pole = rows::written(w);
     gain = kMax - pole;
 }
 
@@ -96,9 +96,9 @@ int32 FilterB::word(Param p) const {
     return p == Param::frequency ? vt::kFilterPole[frequency] : 0;
 }
 
-void FilterB::setWord(Param p, int w) {
+void FilterB::setWord(Param p, int32 w) {
     if (p != Param::frequency) return;
-    pole = clampWord(w);
+    pole = rows::written(w);
     gain = (pole + kMax) >> 1;
 }
 
@@ -555,8 +555,8 @@ int32 EqMid::word(Param p) const {
     return p == Param::inputLvl ? vt::kLevel[knob(p)] : knob(p);
 }
 
-void EqMid::setWord(Param p, int w) {
-    if (p == Param::inputLvl) inWord = clampWord(w);
+void EqMid::setWord(Param p, int32 w) {
+    if (p == Param::inputLvl) inWord = rows::written(w);
 }
 
 void EqMid::reset() {

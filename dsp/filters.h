@@ -38,7 +38,7 @@ class FilterA {
     FilterA();
     void setParam(Param p, int value); // any Param sets the frequency
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { y = 0; }
     int32 processSample(int32 x);
 
@@ -57,7 +57,7 @@ class FilterB {
     FilterB();
     void setParam(Param p, int value); // any Param sets the frequency
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { s = 0; }
     int32 processSample(int32 x);
 
@@ -258,7 +258,7 @@ class EqMid {
     EqMid();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w); // only the input level has a word of its own
+    void setWord(Param p, int32 w); // only the input level has a word of its own
     void reset();
     int32 processSample(int32 x);
 
