@@ -60,23 +60,40 @@ DrumSynth::DrumSynth() {
     reset();
 }
 
-// The words of the knobs; setWord derives the running coefficients from them.
+// The words of the knobs; setWord derives the pitch, detune, decay and
+// resonance coefficients from theirs and stores the others.
 constexpr ParamRow<DrumSynth> DrumSynth::paramRows[] = {
     {.knob = &DrumSynth::osc1Pitch},
     {.knob = &DrumSynth::osc2Dtune},
     {.knob = &DrumSynth::osc1Decay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
     {.knob = &DrumSynth::osc2Decay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
-    {.knob = &DrumSynth::osc1Level, .law = [](int k) { return vt::kLevel[k]; }},
-    {.knob = &DrumSynth::osc2Level, .law = [](int k) { return vt::kLevel[k]; }},
-    {.knob = &DrumSynth::filtFreq, .law = [](int k) { return vt::kSvfFreq[k]; }},
+    {.knob = &DrumSynth::osc1Level,
+     .slot = &DrumSynth::osc1Gain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::osc2Level,
+     .slot = &DrumSynth::osc2Gain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::filtFreq,
+     .slot = &DrumSynth::filtFreqWord,
+     .law = [](int k) { return vt::kSvfFreq[k]; }},
     {.knob = &DrumSynth::filtRes, .law = knob::quarter},
-    {.knob = &DrumSynth::filtSwp, .law = knob::linear},
-    {.knob = &DrumSynth::filtDcy, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::filtSwp, .slot = &DrumSynth::sweepWord, .law = knob::linear},
+    {.knob = &DrumSynth::filtDcy,
+     .slot = &DrumSynth::filtDecay,
+     .law = [](int k) { return st::kEnvDecayCoef[k]; }},
     {.knob = &DrumSynth::filtType, .max = 2},
-    {.knob = &DrumSynth::bendAmt, .law = [](int k) { return vt::kLevel[k]; }},
-    {.knob = &DrumSynth::bendDecay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
-    {.knob = &DrumSynth::click, .law = [](int k) { return vt::kLevel[k]; }},
-    {.knob = &DrumSynth::noise, .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::bendAmt,
+     .slot = &DrumSynth::bendGain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::bendDecay,
+     .slot = &DrumSynth::bendDecayWord,
+     .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::click,
+     .slot = &DrumSynth::clickGain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::noise,
+     .slot = &DrumSynth::noiseGain,
+     .law = [](int k) { return vt::kLevel[k]; }},
     {.knob = &DrumSynth::mute, .max = 1},
 };
 
@@ -103,41 +120,15 @@ void DrumSynth::setWord(Param p, int32 w) {
     case Param::osc2Decay:
         osc2Damp = static_cast<int32>(2 * ((int64{v} * v) >> 24));
         break;
-    case Param::osc1Level:
-        osc1Gain = v;
-        break;
-    case Param::osc2Level:
-        osc2Gain = v;
-        break;
-    case Param::filtFreq:
-        filtFreqWord = v;
-        break;
     case Param::filtRes: {
         // Damping from the resonance: G = 1 - 0.99 B.
         const int64 B = dsp24::clampWord(4 * int64{v});
         filtDamp = store(load(dsp24::kMax) - 2 * B * kFiltDampBase);
         break;
     }
-    case Param::filtSwp:
-        sweepWord = v;
+    default: // the words that are stored as they come; the filter type and mute have none
+        rows::setWord(paramRows, *this, p, w);
         break;
-    case Param::filtDcy:
-        filtDecay = v;
-        break;
-    case Param::bendAmt:
-        bendGain = v;
-        break;
-    case Param::bendDecay:
-        bendDecayWord = v;
-        break;
-    case Param::click:
-        clickGain = v;
-        break;
-    case Param::noise:
-        noiseGain = v;
-        break;
-    default:
-        break; // the filter type and mute have no word
     }
 }
 
