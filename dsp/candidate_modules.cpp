@@ -52,10 +52,10 @@ FormantOsc::FormantOsc() {
 constexpr ParamRow<FormantOsc> FormantOsc::paramRows[] = {
     {.knob = &FormantOsc::coarse,
      .slot = &FormantOsc::freqWord,
-     .joint = rows::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
+     .joint = prow::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
     {.knob = &FormantOsc::fine,
      .slot = &FormantOsc::freqWord,
-     .joint = rows::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
+     .joint = prow::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
     {.knob = &FormantOsc::kbt, .max = 1, .law = osck::keyTrackSwitch},
     {.knob = &FormantOsc::mute, .max = 1},
     {.knob = &FormantOsc::timbre,
@@ -66,21 +66,21 @@ constexpr ParamRow<FormantOsc> FormantOsc::paramRows[] = {
 };
 
 void FormantOsc::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
     kbtWord = word(Param::kbt); // a switch: setWord leaves it alone
 }
 
 void FormantOsc::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 FormantOsc::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void FormantOsc::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void FormantOsc::reset(int startPhase) {

@@ -78,34 +78,34 @@ LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
 constexpr ParamRow<LfoA> LfoA::paramRows[] = {
     {.knob = &LfoA::rate,
      .slot = &LfoA::rateBase,
-     .joint = rows::both<rateWord, &LfoA::range, &LfoA::rate>},
-    {.knob = &LfoA::range, .max = 2, .law = rows::none},
-    {.knob = &LfoA::wave, .max = 4, .law = rows::none},
+     .joint = prow::both<rateWord, &LfoA::range, &LfoA::rate>},
+    {.knob = &LfoA::range, .max = 2, .law = prow::none},
+    {.knob = &LfoA::wave, .max = 4, .law = prow::none},
     {.knob = &LfoA::rateMod, .slot = &LfoA::rateModWord, .law = osck::modAmount},
     {}, // mono: an action, in setParam
     {.knob = &LfoA::rateMod2, .slot = &LfoA::rateMod2Word, .law = knob::linear},
     {.knob = &LfoA::phase,
      .slot = &LfoA::phaseOffset,
      .law = [](int k) { return k * 0x20000 - 0x800000; }},
-    {.knob = &LfoA::mute, .max = 1, .law = rows::none},
+    {.knob = &LfoA::mute, .max = 1, .law = prow::none},
 };
 
 void LfoA::setParam(Param p, int value) {
     if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
 int32 LfoA::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void LfoA::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void LfoA::words() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void LfoA::reset(int startPhase) {
@@ -132,30 +132,30 @@ int LfoA::tick(int rateModIn, int rateMod2In, int sync) {
 constexpr ParamRow<LfoC> LfoC::paramRows[] = {
     {.knob = &LfoC::rate,
      .slot = &LfoC::rateBase,
-     .joint = rows::both<rateWord, &LfoC::range, &LfoC::rate>},
-    {.knob = &LfoC::range, .max = 2, .law = rows::none},
-    {.knob = &LfoC::wave, .max = 4, .law = rows::none},
+     .joint = prow::both<rateWord, &LfoC::range, &LfoC::rate>},
+    {.knob = &LfoC::range, .max = 2, .law = prow::none},
+    {.knob = &LfoC::wave, .max = 4, .law = prow::none},
     {.knob = &LfoC::rateMod, .slot = &LfoC::rateModWord, .law = osck::modAmount},
     {}, // mono: an action, in setParam
-    {.knob = &LfoC::mute, .max = 1, .law = rows::none},
+    {.knob = &LfoC::mute, .max = 1, .law = prow::none},
 };
 
 void LfoC::setParam(Param p, int value) {
     if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
 int32 LfoC::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void LfoC::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void LfoC::words() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void LfoC::reset(int startPhase) {
@@ -182,26 +182,26 @@ constexpr ParamRow<LfoSlave> LfoSlave::paramRows[] = {
     {.knob = &LfoSlave::phase,
      .slot = &LfoSlave::phaseOffset,
      .law = [](int k) { return k == 127 ? dsp24::kMax : k * 0x20000 - 0x800000; }},
-    {.knob = &LfoSlave::wave, .max = 4, .law = rows::none},
+    {.knob = &LfoSlave::wave, .max = 4, .law = prow::none},
     {}, // Param 3 has no effect
-    {.knob = &LfoSlave::mute, .max = 1, .law = rows::none},
+    {.knob = &LfoSlave::mute, .max = 1, .law = prow::none},
 };
 
 void LfoSlave::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
 int32 LfoSlave::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void LfoSlave::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void LfoSlave::words() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void LfoSlave::reset(int startPhase) {
@@ -242,7 +242,7 @@ constexpr ParamRow<AdEnv> AdEnv::paramRows[] = {
 };
 
 void AdEnv::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
 }
 
 void AdEnv::reset() {
@@ -338,7 +338,7 @@ constexpr ParamRow<ControlMixer> ControlMixer::paramRows[] = {
 };
 
 void ControlMixer::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 

@@ -98,15 +98,15 @@ constexpr ParamRow<DrumSynth> DrumSynth::paramRows[] = {
 };
 
 void DrumSynth::setParam(Param p, int value) {
-    if (rows::setKnob(paramRows, *this, p, value)) setWord(p, word(p));
+    if (prow::setKnob(paramRows, *this, p, value)) setWord(p, word(p));
 }
 
 int32 DrumSynth::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void DrumSynth::setWord(Param p, int32 w) {
-    const int32 v = rows::written(w);
+    const int32 v = prow::written(w);
     switch (p) {
     case Param::osc1Pitch:
         osc1Freq = pitchFreq(knob::clamp(w));
@@ -127,7 +127,7 @@ void DrumSynth::setWord(Param p, int32 w) {
         break;
     }
     default: // the words that are stored as they come; the filter type and mute have none
-        rows::setWord(paramRows, *this, p, w);
+        prow::setWord(paramRows, *this, p, w);
         break;
     }
 }

@@ -212,7 +212,8 @@ template <class M> struct WordRow {
     int32 (*law)(int) = nullptr; // null: word() gives the knob
 };
 
-namespace rows {
+// setParam, word and setWord of a module from its rows.
+namespace prow {
 
 // The one rule of setWord in every module: a word beyond 24 bits saturates.
 constexpr int32 written(int64 w) {
@@ -300,7 +301,7 @@ void refresh(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p) {
     if (row && row->slot) m.*row->slot = word(table, knobs, p);
 }
 
-} // namespace rows
+} // namespace prow
 
 // Every fourth call runs a module's control step, the first after reset included.
 inline bool controlDue(int& count) {

@@ -97,17 +97,17 @@ constexpr WordRow<Compressor> Compressor::wordRows[] = {
 
 void Compressor::setParam(Param p, int value) {
     if (storeKnob(params, knobs, p, value) < 0) return;
-    rows::refresh(wordRows, *this, knobs, p);
+    prow::refresh(wordRows, *this, knobs, p);
     if (p == Param::threshold || p == Param::ratio || p == Param::refLevel || p == Param::limiter)
         updateCoefficients();
 }
 
 int32 Compressor::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void Compressor::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 void Compressor::updateCoefficients() {
@@ -191,7 +191,7 @@ void Expander::setParam(Param p, int value) {
     const int k = knobs[i];
     // One threshold or gate step is a ninety-sixth of the 16-octave level range.
     const int32 level = std::min<int32>(static_cast<int32>((int64{k} << 23) / 96), kMax);
-    rows::refresh(wordRows, *this, knobs, p);
+    prow::refresh(wordRows, *this, knobs, p);
     switch (p) {
     case Param::threshold:
         thrWord = level;
@@ -211,11 +211,11 @@ void Expander::setParam(Param p, int value) {
 }
 
 int32 Expander::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void Expander::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 Stereo Expander::processSample(int left, int right, int sidechain) {

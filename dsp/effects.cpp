@@ -60,14 +60,14 @@ void StereoChorus::setParam(Param p, int value) {
 }
 
 int32 StereoChorus::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void StereoChorus::setWord(Param p, int32 w) {
     if (p == Param::amount)
-        setWet(rows::written(w));
+        setWet(prow::written(w));
     else
-        rows::setWord(wordRows, *this, p, w);
+        prow::setWord(wordRows, *this, p, w);
 }
 
 void StereoChorus::controlTick() {
@@ -169,7 +169,7 @@ int32 Phaser::word(Param p) const {
 void Phaser::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
     if (i < 0 || !laws[i]) return;
-    words[i] = rows::written(w);
+    words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
 }
 
@@ -244,15 +244,15 @@ constexpr WordRow<Overdrive> Overdrive::wordRows[] = {
 };
 
 void Overdrive::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) rows::refresh(wordRows, *this, knobs, p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 Overdrive::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void Overdrive::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 void Overdrive::controlTick(int mod) {
@@ -306,15 +306,15 @@ constexpr WordRow<RingMod> RingMod::wordRows[] = {
 };
 
 void RingMod::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) rows::refresh(wordRows, *this, knobs, p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 RingMod::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void RingMod::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int RingMod::processSample(int x, int modulator, int depthMod) const {
@@ -341,15 +341,15 @@ constexpr WordRow<WaveWrap> WaveWrap::wordRows[] = {
 };
 
 void WaveWrap::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) rows::refresh(wordRows, *this, knobs, p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 WaveWrap::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void WaveWrap::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int WaveWrap::processSample(int x, int mod) const {
@@ -390,7 +390,7 @@ int32 Mixer3::word(Param p) const {
 
 void Mixer3::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
-    if (i >= 0) levels[i] = rows::written(w);
+    if (i >= 0) levels[i] = prow::written(w);
 }
 
 int Mixer3::processSample(int a, int b, int c) const {
@@ -415,7 +415,7 @@ int32 Mixer8::word(Param p) const {
 
 void Mixer8::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
-    if (i >= 0 && i < 8) levels[i] = rows::written(w);
+    if (i >= 0 && i < 8) levels[i] = prow::written(w);
 }
 
 int Mixer8::processSample(const int* in) const {
@@ -442,15 +442,15 @@ constexpr WordRow<XFade> XFade::wordRows[] = {
 };
 
 void XFade::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) rows::refresh(wordRows, *this, knobs, p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 XFade::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void XFade::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int XFade::processSample(int a, int b, int mod) const {
@@ -470,15 +470,15 @@ constexpr WordRow<Pan> Pan::wordRows[] = {
 };
 
 void Pan::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) rows::refresh(wordRows, *this, knobs, p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 Pan::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void Pan::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 Stereo Pan::processSample(int x, int mod) const {

@@ -37,7 +37,7 @@ int32 EnvFollower::word(bool rel) const {
 }
 
 void EnvFollower::setWord(bool rel, int32 w) {
-    (rel ? releaseWord : attackWord) = rows::written(w);
+    (rel ? releaseWord : attackWord) = prow::written(w);
 }
 
 void EnvFollower::reset() {

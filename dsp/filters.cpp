@@ -74,7 +74,7 @@ int32 FilterA::word(Param p) const {
 
 void FilterA::setWord(Param p, int32 w) {
     if (p != Param::frequency) return;
-    pole = rows::written(w);
+    pole = prow::written(w);
     gain = kMax - pole;
 }
 
@@ -98,7 +98,7 @@ int32 FilterB::word(Param p) const {
 
 void FilterB::setWord(Param p, int32 w) {
     if (p != Param::frequency) return;
-    pole = rows::written(w);
+    pole = prow::written(w);
     gain = (pole + kMax) >> 1;
 }
 
@@ -135,15 +135,15 @@ constexpr WordRow<FilterC> FilterC::wordRows[] = {
 };
 
 int32 FilterC::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void FilterC::setWord(Param p, int32 w) {
     if (p == Param::frequency) {
-        freqWord = rows::written(w);
+        freqWord = prow::written(w);
         gainWord = store(mul(freqWord, damp2));
     } else if (p == Param::resonance) {
-        setResonanceWord(rows::written(w));
+        setResonanceWord(prow::written(w));
     }
 }
 
@@ -175,7 +175,7 @@ constexpr WordRow<FilterD> FilterD::wordRows[] = {
 };
 
 void FilterD::update() {
-    rows::update(wordRows, *this, knobs);
+    prow::update(wordRows, *this, knobs);
     inGain = kMax - (resWord >> 1);
 }
 
@@ -184,11 +184,11 @@ void FilterD::setParam(Param p, int value) {
 }
 
 int32 FilterD::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void FilterD::setWord(Param p, int32 w) {
-    if (rows::setWord(wordRows, *this, p, w) && p == Param::resonance)
+    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance)
         inGain = kMax - (resWord >> 1);
 }
 
@@ -248,7 +248,7 @@ constexpr WordRow<FilterE> FilterE::wordRows[] = {
 };
 
 void FilterE::update() {
-    rows::update(wordRows, *this, knobs);
+    prow::update(wordRows, *this, knobs);
     typeCoef = knob(Param::type) == 3 ? dsp24::q23(0.5) : dsp24::q23(0.99);
 }
 
@@ -257,11 +257,11 @@ void FilterE::setParam(Param p, int value) {
 }
 
 int32 FilterE::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void FilterE::setWord(Param p, int32 w) {
-    rows::setWord(wordRows, *this, p, w);
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
@@ -337,7 +337,7 @@ constexpr WordRow<FilterF> FilterF::wordRows[] = {
 };
 
 void FilterF::update() {
-    rows::update(wordRows, *this, knobs);
+    prow::update(wordRows, *this, knobs);
 }
 
 void FilterF::setParam(Param p, int value) {
@@ -350,11 +350,11 @@ void FilterF::setValue(Param p, int value) {
 }
 
 int32 FilterF::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void FilterF::setWord(Param p, int32 w) {
-    if (rows::setWord(wordRows, *this, p, w) && p == Param::resonance && resWord > kKickThreshold)
+    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance && resWord > kKickThreshold)
         fb = kKick;
 }
 
@@ -482,13 +482,13 @@ constexpr WordRow<EqShelving> EqShelving::wordRows[] = {
 };
 
 int32 EqShelving::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void EqShelving::setWord(Param p, int32 w) {
     switch (p) {
     case Param::freq:
-        tanWord = rows::written(w);
+        tanWord = prow::written(w);
         coefficients();
         break;
     case Param::gain: // gain minus one may exceed a word; the coefficient math is wide
@@ -496,7 +496,7 @@ void EqShelving::setWord(Param p, int32 w) {
         coefficients();
         break;
     case Param::inputLvl:
-        inWord = rows::written(w);
+        inWord = prow::written(w);
         break;
     default:
         break;
@@ -556,7 +556,7 @@ int32 EqMid::word(Param p) const {
 }
 
 void EqMid::setWord(Param p, int32 w) {
-    if (p == Param::inputLvl) inWord = rows::written(w);
+    if (p == Param::inputLvl) inWord = prow::written(w);
 }
 
 void EqMid::reset() {
@@ -626,7 +626,7 @@ void VocalFilter::update() {
         delta1[i] = v2[i] - v1[i];
         delta2[i] = v3[i] - v2[i];
     }
-    rows::update(wordRows, *this, knobs);
+    prow::update(wordRows, *this, knobs);
     setDamp(word(Param::resonance));
     levelWord = vt::kLevel[knob(Param::level)] >> 1;
 }
@@ -636,16 +636,16 @@ void VocalFilter::setParam(Param p, int value) {
 }
 
 int32 VocalFilter::word(Param p) const {
-    return rows::word(wordRows, knobs, p);
+    return prow::word(wordRows, knobs, p);
 }
 
 void VocalFilter::setWord(Param p, int32 w) {
     if (p == Param::level)
-        levelWord = rows::written(w) >> 1;
+        levelWord = prow::written(w) >> 1;
     else if (p == Param::resonance)
-        setDamp(rows::written(w));
+        setDamp(prow::written(w));
     else
-        rows::setWord(wordRows, *this, p, w);
+        prow::setWord(wordRows, *this, p, w);
 }
 
 void VocalFilter::reset() {

@@ -26,10 +26,10 @@ void OscA::setParams(int coarseKnob, int fineKnob, int kbtKnob) {
 constexpr ParamRow<OscA> OscA::paramRows[] = {
     {.knob = &OscA::coarse,
      .slot = &OscA::freqWord,
-     .joint = rows::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
+     .joint = prow::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
     {.knob = &OscA::fine,
      .slot = &OscA::freqWord,
-     .joint = rows::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
+     .joint = prow::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
     {.knob = &OscA::kbt, .slot = &OscA::kbtWord, .law = knob::linear},
     {.knob = &OscA::pw, .slot = &OscA::pwWord, .law = knob::centred},
     {.knob = &OscA::wave, .max = 3},
@@ -41,20 +41,20 @@ constexpr ParamRow<OscA> OscA::paramRows[] = {
 };
 
 void OscA::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void OscA::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscA::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscA::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscA::reset(int startPhase) {

@@ -152,11 +152,11 @@ template <class Param> struct FmSlaveKnobs {
     FmSlaveKnobs() { update(); }
 
     void setParam(Param p, int value) {
-        rows::setKnob(paramRows, *this, p, value);
+        prow::setKnob(paramRows, *this, p, value);
         update();
     }
-    int32 word(Param p) const { return rows::word(paramRows, *this, p); }
-    void setWord(Param p, int32 w) { rows::setWord(paramRows, *this, p, w); }
+    int32 word(Param p) const { return prow::word(paramRows, *this, p); }
+    void setWord(Param p, int32 w) { prow::setWord(paramRows, *this, p, w); }
 
     // ratio * master * 2^7 + 2 * fm * fmaWord: the slave's phase increment as
     // an accumulator.
@@ -166,17 +166,17 @@ template <class Param> struct FmSlaveKnobs {
 
   private:
     static const ParamRow<FmSlaveKnobs> paramRows[4];
-    void update() { rows::update(paramRows, *this); }
+    void update() { prow::update(paramRows, *this); }
 };
 
 template <class Param>
 constexpr ParamRow<FmSlaveKnobs<Param>> FmSlaveKnobs<Param>::paramRows[] = {
     {.knob = &FmSlaveKnobs::detune,
      .slot = &FmSlaveKnobs::ratio,
-     .joint = rows::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
+     .joint = prow::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
     {.knob = &FmSlaveKnobs::fine,
      .slot = &FmSlaveKnobs::ratio,
-     .joint = rows::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
+     .joint = prow::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
     {.knob = &FmSlaveKnobs::fma, .slot = &FmSlaveKnobs::fmaWord, .law = modAmount},
     {.knob = &FmSlaveKnobs::mute, .max = 1},
 };

@@ -28,10 +28,10 @@ OscB::OscB() {
 constexpr ParamRow<OscB> OscB::paramRows[] = {
     {.knob = &OscB::coarse,
      .slot = &OscB::freqWord,
-     .joint = rows::both<knob::oscFrequency, &OscB::coarse, &OscB::fine>},
+     .joint = prow::both<knob::oscFrequency, &OscB::coarse, &OscB::fine>},
     {.knob = &OscB::fine,
      .slot = &OscB::freqWord,
-     .joint = rows::both<knob::oscFrequency, &OscB::coarse, &OscB::fine>},
+     .joint = prow::both<knob::oscFrequency, &OscB::coarse, &OscB::fine>},
     {.knob = &OscB::kbt, .slot = &OscB::kbtWord, .law = knob::linear},
     {.knob = &OscB::wave, .max = 3},
     {.knob = &OscB::pma1, .slot = &OscB::pma1Word, .law = osck::modAmount},
@@ -42,20 +42,20 @@ constexpr ParamRow<OscB> OscB::paramRows[] = {
 };
 
 void OscB::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void OscB::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscB::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscB::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscB::reset(int startPhase) {
@@ -107,10 +107,10 @@ OscC::OscC() {
 constexpr ParamRow<OscC> OscC::paramRows[] = {
     {.knob = &OscC::coarse,
      .slot = &OscC::freqWord,
-     .joint = rows::both<knob::oscFrequency, &OscC::coarse, &OscC::fine>},
+     .joint = prow::both<knob::oscFrequency, &OscC::coarse, &OscC::fine>},
     {.knob = &OscC::fine,
      .slot = &OscC::freqWord,
-     .joint = rows::both<knob::oscFrequency, &OscC::coarse, &OscC::fine>},
+     .joint = prow::both<knob::oscFrequency, &OscC::coarse, &OscC::fine>},
     {.knob = &OscC::kbt, .max = 1},
     {.knob = &OscC::pma1, .slot = &OscC::pma1Word, .law = osck::modAmount},
     {.knob = &OscC::fma, .slot = &OscC::fmaWord, .law = osck::modAmount},
@@ -118,20 +118,20 @@ constexpr ParamRow<OscC> OscC::paramRows[] = {
 };
 
 void OscC::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void OscC::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscC::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscC::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscC::reset(int startPhase) {
@@ -160,30 +160,30 @@ MasterOsc::MasterOsc() {
 constexpr ParamRow<MasterOsc> MasterOsc::paramRows[] = {
     {.knob = &MasterOsc::coarse,
      .slot = &MasterOsc::freqWord,
-     .joint = rows::both<knob::oscFrequency, &MasterOsc::coarse, &MasterOsc::fine>},
+     .joint = prow::both<knob::oscFrequency, &MasterOsc::coarse, &MasterOsc::fine>},
     {.knob = &MasterOsc::fine,
      .slot = &MasterOsc::freqWord,
-     .joint = rows::both<knob::oscFrequency, &MasterOsc::coarse, &MasterOsc::fine>},
+     .joint = prow::both<knob::oscFrequency, &MasterOsc::coarse, &MasterOsc::fine>},
     {.knob = &MasterOsc::kbt, .max = 1, .slot = &MasterOsc::kbtWord, .law = osck::keyTrackSwitch},
     {.knob = &MasterOsc::pma1, .slot = &MasterOsc::pma1Word, .law = osck::modAmount},
     {.knob = &MasterOsc::pma2, .slot = &MasterOsc::pma2Word, .law = osck::modAmount},
 };
 
 void MasterOsc::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void MasterOsc::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 MasterOsc::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void MasterOsc::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 int32 MasterOsc::controlTick(int pitch, int mod1, int mod2) {
@@ -202,30 +202,30 @@ OscSlvB::OscSlvB() {
 constexpr ParamRow<OscSlvB> OscSlvB::paramRows[] = {
     {.knob = &OscSlvB::detune,
      .slot = &OscSlvB::ratio,
-     .joint = rows::both<knob::slaveRatio, &OscSlvB::detune, &OscSlvB::fine>},
+     .joint = prow::both<knob::slaveRatio, &OscSlvB::detune, &OscSlvB::fine>},
     {.knob = &OscSlvB::fine,
      .slot = &OscSlvB::ratio,
-     .joint = rows::both<knob::slaveRatio, &OscSlvB::detune, &OscSlvB::fine>},
+     .joint = prow::both<knob::slaveRatio, &OscSlvB::detune, &OscSlvB::fine>},
     {.knob = &OscSlvB::pw, .slot = &OscSlvB::pwWord, .law = knob::centred},
     {.knob = &OscSlvB::pwma, .slot = &OscSlvB::pwmaWord, .law = knob::linear},
     {.knob = &OscSlvB::mute, .max = 1},
 };
 
 void OscSlvB::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void OscSlvB::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscSlvB::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscSlvB::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscSlvB::reset(int startPhase) {
@@ -277,20 +277,20 @@ constexpr ParamRow<OscSlvFM> OscSlvFM::paramRows[] = {
 };
 
 void OscSlvFM::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
 }
 
 void OscSlvFM::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscSlvFM::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscSlvFM::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscSlvFM::reset(int startPhase) {
@@ -327,10 +327,10 @@ SpectralOsc::SpectralOsc() {
 constexpr ParamRow<SpectralOsc> SpectralOsc::paramRows[] = {
     {.knob = &SpectralOsc::coarse,
      .slot = &SpectralOsc::freqWord,
-     .joint = rows::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
+     .joint = prow::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
     {.knob = &SpectralOsc::fine,
      .slot = &SpectralOsc::freqWord,
-     .joint = rows::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
+     .joint = prow::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
     {.knob = &SpectralOsc::shape, .slot = &SpectralOsc::shapeWord, .law = knob::quarter},
     {.knob = &SpectralOsc::partials, .max = 1, .law = [](int k) { return k ? 0x400000 : 0; }},
     {.knob = &SpectralOsc::pma1, .slot = &SpectralOsc::pma1Word, .law = osck::modAmount},
@@ -343,23 +343,23 @@ constexpr ParamRow<SpectralOsc> SpectralOsc::paramRows[] = {
 };
 
 void SpectralOsc::update() {
-    rows::update(paramRows, *this);
+    prow::update(paramRows, *this);
     // Words that setWord leaves alone.
     kbtWord = word(Param::kbt);
     partialWord = word(Param::partials);
 }
 
 void SpectralOsc::setParam(Param p, int value) {
-    rows::setKnob(paramRows, *this, p, value);
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 SpectralOsc::word(Param p) const {
-    return rows::word(paramRows, *this, p);
+    return prow::word(paramRows, *this, p);
 }
 
 void SpectralOsc::setWord(Param p, int32 w) {
-    rows::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void SpectralOsc::reset(int startPhase) {
@@ -412,34 +412,34 @@ int32 SpectralOsc::processSample(int fm) {
 // ---------------------------------------------------------------------------
 
 OscSineBank::OscSineBank() {
-    for (Partial& k : partial) rows::update(partialRows, k);
+    for (Partial& k : partial) prow::update(partialRows, k);
 }
 
 constexpr ParamRow<OscSineBank::Partial> OscSineBank::partialRows[] = {
     {.knob = &Partial::detune,
      .slot = &Partial::ratio,
-     .joint = rows::both<knob::slaveRatio, &Partial::detune, &Partial::fine>},
+     .joint = prow::both<knob::slaveRatio, &Partial::detune, &Partial::fine>},
     {.knob = &Partial::fine,
      .slot = &Partial::ratio,
-     .joint = rows::both<knob::slaveRatio, &Partial::detune, &Partial::fine>},
+     .joint = prow::both<knob::slaveRatio, &Partial::detune, &Partial::fine>},
     {.knob = &Partial::level, .slot = &Partial::levelWord, .law = osck::modAmount},
     {.knob = &Partial::mute, .max = 1},
 };
 
 void OscSineBank::setParam(Param p, int index, int value) {
     if (index < 0 || index >= kPartials) return;
-    rows::setKnob(partialRows, partial[index], p, value);
-    rows::update(partialRows, partial[index]);
+    prow::setKnob(partialRows, partial[index], p, value);
+    prow::update(partialRows, partial[index]);
 }
 
 int32 OscSineBank::word(Param p, int index) const {
     if (index < 0 || index >= kPartials) return 0;
-    return rows::word(partialRows, partial[index], p);
+    return prow::word(partialRows, partial[index], p);
 }
 
 void OscSineBank::setWord(Param p, int index, int32 w) {
     if (index < 0 || index >= kPartials) return;
-    rows::setWord(partialRows, partial[index], p, w);
+    prow::setWord(partialRows, partial[index], p, w);
 }
 
 void OscSineBank::reset(const int (&startPhases)[kPartials]) {
