@@ -329,7 +329,7 @@ FilterF::FilterF() {
 constexpr WordRow<FilterF> FilterF::wordRows[] = {
     {&FilterF::freqWord, [](int k) { return vt::kLadderFreq[k]; }},
     {&FilterF::kbtWord, knob::linear},
-    {&FilterF::resWord, [](int k) { return k * 35090; }},
+    {&FilterF::resWord, [](int k) { return k * kResonanceStep; }},
     {&FilterF::fma1Word, knob::linear},
     {&FilterF::fma2Word, knob::linear},
     {}, // slope

@@ -194,7 +194,10 @@ class FilterF {
 
   private:
     static const WordRow<FilterF> wordRows[7];
-    static constexpr int32 kKickThreshold = 4456429; // only resonance 127 exceeds it
+    static constexpr int32 kResonanceStep = 35090; // the resonance word of one knob step
+    // Only resonance 127 exceeds it.
+    static constexpr int32 kKickThreshold = 127 * kResonanceStep - 1;
+    static_assert(kKickThreshold == 4456429);
     static constexpr int32 kKick = 0x200000;
 
     void update();
