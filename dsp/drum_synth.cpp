@@ -218,7 +218,7 @@ int DrumSynth::processSample() {
     f1a = store(N);
     const int64 M = load(f1b) + 2 * K * hp;
     f1b = store(M);
-    const int32 R = filtType == 0 ? f1a : filtType == 1 ? f1b : hp;
+    const int32 R = filtType == lowPass ? f1a : filtType == bandPass ? f1b : hp;
 
     // Stage 2.
     const int64 U = load(f2a) + 2 * K * f2b;
@@ -226,7 +226,7 @@ int DrumSynth::processSample() {
     const int32 hp2 = store(2 * int64{filtDamp} * R - 4 * L * f2b - U);
     const int64 S = load(f2b) + 2 * K * hp2;
     f2b = store(S);
-    const int64 X = filtType == 0 ? U : filtType == 1 ? S : load(hp2);
+    const int64 X = filtType == lowPass ? U : filtType == bandPass ? S : load(hp2);
 
     // Click: full height for the control period after a strike, then a fast decay.
     const int64 clickAcc = clickAmp > 0 ? load(clickAmp) : int64{clickState} * 13100506;

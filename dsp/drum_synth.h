@@ -20,13 +20,16 @@ class DrumSynth {
         filtRes,
         filtSwp,
         filtDcy,
-        filtType, // 0 low, 1 band, 2 high
+        filtType, // a FilterType
         bendAmt,
         bendDecay,
         click,
         noise,
         mute,
     };
+
+    // The values of the filter type knob.
+    enum FilterType : int { lowPass = 0, bandPass = 1, highPass = 2 };
 
     DrumSynth();
 

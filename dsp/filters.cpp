@@ -249,7 +249,7 @@ constexpr WordRow<FilterE> FilterE::wordRows[] = {
 
 void FilterE::update() {
     prow::update(wordRows, *this, knobs);
-    typeCoef = knob(Param::type) == 3 ? dsp24::q23(0.5) : dsp24::q23(0.99);
+    typeCoef = knob(Param::type) == notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
 }
 
 void FilterE::setParam(Param p, int value) {
@@ -275,7 +275,7 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
     const int32 g = store(coef & ~int64{1});
     const int32 g2 = store(coef >> 1);
 
-    const bool cascade = knob(Param::slope) == 1;
+    const bool cascade = knob(Param::slope) == db24;
     int64 a = 0;
     if (cascade)
         a = int64{damp} * 15099494; // 1.8 damp
@@ -286,13 +286,13 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
     const int type = knob(Param::type);
     auto select = [type](int64 lpAcc, int64 bpAcc, int32 hp) {
         switch (type) {
-        case 0:
+        case lowPass:
             return lpAcc;
-        case 1:
+        case bandPass:
             return bpAcc;
-        case 2:
+        case highPass:
             return load(hp);
-        default:
+        default: // notch
             return lpAcc + load(hp);
         }
     };
@@ -419,11 +419,11 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
     if (knob(Param::bypass)) return x;
     fb = y4;
     switch (knob(Param::slope)) {
-    case 0:
+    case db12:
         return t2;
-    case 1:
+    case db18:
         return y3;
-    default:
+    default: // db24
         return y4;
     }
 }

@@ -144,6 +144,9 @@ class FilterE {
         freqMa2,
         bypass
     };
+    // The values of the type and slope knobs.
+    enum Type : int { lowPass = 0, bandPass = 1, highPass = 2, notch = 3 };
+    enum Slope : int { db12 = 0, db24 = 1 };
     static constexpr ParamInfo params[] = {
         {"Type", 3, 0},        {"Gain comp", 1, 1}, {"Freq MA 1", 127, 0}, {"Frequency", 127, 60},
         {"KBT", 127, 64},      {"Res MA", 127, 0},  {"Resonance", 127, 0}, {"Slope", 1, 1},
@@ -177,6 +180,8 @@ class FilterE {
 class FilterF {
   public:
     enum class Param { frequency, kbt, resonance, freqMa1, freqMa2, slope, bypass };
+    // The values of the slope knob.
+    enum Slope : int { db12 = 0, db18 = 1, db24 = 2 };
     static constexpr ParamInfo params[] = {
         {"Frequency", 127, 60}, {"KBT", 127, 64}, {"Resonance", 127, 0}, {"Freq MA 1", 127, 0},
         {"Freq MA 2", 127, 0},  {"Slope", 2, 2},  {"Bypass", 1, 0}};
