@@ -56,7 +56,7 @@ bool silent(const std::vector<int32>& x) {
     return true;
 }
 
-TEST(ChainReviewFlow, CarrierSelectors) {
+TEST(ChainSelectors, CarrierSelectors) {
     struct Case {
         const char* what;
         Fields a, b;
@@ -133,7 +133,7 @@ TEST(ChainReviewFlow, CarrierSelectors) {
     }
 }
 
-TEST(ChainReviewFlow, OffsetVcaReadsTheEnvelopeAroundZero) {
+TEST(ChainSelectors, OffsetVcaReadsTheEnvelopeAroundZero) {
     const auto shifted = makeChain(with(initPatch(), {{"vca.module", "2"}, {"vca.shift", "1"}}));
     const auto plain = makeChain(with(initPatch(), {{"vca.module", "2"}}));
     Chain::Voice& v = shifted->voices[0];
@@ -148,7 +148,7 @@ TEST(ChainReviewFlow, OffsetVcaReadsTheEnvelopeAroundZero) {
     }
 }
 
-TEST(ChainReviewFlow, UnipolarLfoIsTheBipolarMagnitude) {
+TEST(ChainSelectors, UnipolarLfoIsTheBipolarMagnitude) {
     const Fields lfo = {{"lfo1.on", "1"}, {"lfo1.rate", "120"}};
     const auto bipolar = makeChain(with(initPatch(), lfo));
     const auto unipolar = makeChain(with(with(initPatch(), lfo), {{"lfo1.unipolar", "1"}}));
@@ -163,7 +163,7 @@ TEST(ChainReviewFlow, UnipolarLfoIsTheBipolarMagnitude) {
     EXPECT_GT(negative, 1000);
 }
 
-TEST(ChainReviewFlow, OutputLfoOfAnUnknownTypeStaysAtZero) {
+TEST(ChainSelectors, OutputLfoOfAnUnknownTypeStaysAtZero) {
     const auto frozen = makeChain(with(initPatch(), {{"olfo1.type", "5"}}));
     const auto running = makeChain(with(initPatch(), {{"olfo1.type", "1"}}));
     int moved = 0;
@@ -176,7 +176,7 @@ TEST(ChainReviewFlow, OutputLfoOfAnUnknownTypeStaysAtZero) {
     EXPECT_GT(moved, 0);
 }
 
-TEST(ChainReviewFlow, InputGateOpensTheVcaWithoutNotes) {
+TEST(ChainSelectors, InputGateOpensTheVcaWithoutNotes) {
     for (const char* gate : {"0", "1"}) {
         SCOPED_TRACE(gate);
         const auto chain = makeChain(with(initPatch(), {{"vca.gate", gate}}));
@@ -187,7 +187,7 @@ TEST(ChainReviewFlow, InputGateOpensTheVcaWithoutNotes) {
     }
 }
 
-TEST(ChainReviewFlow, ModulatorNoisesRunOnlyWhenSelected) {
+TEST(ChainSelectors, ModulatorNoisesRunOnlyWhenSelected) {
     for (const int noise : {3, 4}) {
         SCOPED_TRACE(noise);
         const std::string src = std::to_string(noise);
