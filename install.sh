@@ -5,10 +5,12 @@ cd "$(dirname "$0")"
 tools/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j"$(nproc)"
-bundle=$(find build/release -type d -name '*.lv2' -path '*LV2*' | head -n 1 || true)
-if [ -n "$bundle" ]; then
-  mkdir -p ~/.lv2
-  rm -rf ~/.lv2/"$(basename "$bundle")"
-  cp -r "$bundle" ~/.lv2/
-  echo "Installed $(basename "$bundle") into ~/.lv2"
+bundle=build/release/plugin/ZarnVocoder_artefacts/Release/LV2/ZarnVocoder.lv2
+if [ ! -f "$bundle/manifest.ttl" ]; then
+  echo "install.sh: the build made no LV2 bundle ($bundle/manifest.ttl is missing)" >&2
+  exit 1
 fi
+mkdir -p ~/.lv2
+rm -rf ~/.lv2/"$(basename "$bundle")"
+cp -r "$bundle" ~/.lv2/
+echo "Installed $(basename "$bundle") into ~/.lv2"

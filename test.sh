@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the full Release build with warnings as errors, then the core
 # library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the update check's tests under ThreadSanitizer.
+# and the update check's and the plug-in's tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -19,6 +19,6 @@ ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L core
 cmake -S . -B build/thread -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build build/thread -j"$jobs" --target quorvane_update_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build/thread --output-on-failure -j"$jobs" -L update
+cmake --build build/thread -j"$jobs" --target quorvane_update_tests zarn_plugin_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/plugin/tsan.supp" \
+  ctest --test-dir build/thread --output-on-failure -j"$jobs" -L 'update|plugin'

@@ -1,0 +1,80 @@
+// The whole audio road per host sample (conversion, the Chain, conversion back) on
+// both roads, and the cost of preparing the Engine, which a host pays on every rate
+// or block-size change.
+#include "engine/engine.h"
+#include "patch/patch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 256;
+
+void midi(zarn::Engine& e, std::uint8_t status, std::uint8_t a, std::uint8_t b) {
+    const std::uint8_t msg[3] = {status, a, b};
+    e.handleMidi(msg, 3);
+}
+
+// The built-in Init sound (shared synthesis, four voices) with a chord held over a
+// voice-like input, as a player would use it.
+std::unique_ptr<zarn::Engine> playingEngine(double rate, bool hardware) {
+    auto e = std::make_unique<zarn::Engine>();
+    e->chain.setPatch(zarn::initPatch());
+    zarn::Engine::Hardware h;
+    h.hardware = hardware;
+    e->setHardware(h);
+    e->prepare(rate, kBlock);
+    for (int key : {48, 55, 60, 64}) midi(*e, 0x90, std::uint8_t(key), 100);
+    return e;
+}
+
+std::vector<float> voice(double rate, int n) {
+    std::vector<float> x(n);
+    for (int i = 0; i < n; ++i) {
+        double v = 0;
+        for (int k = 1; k <= 20; ++k) v += std::sin(2 * M_PI * 150.0 * k * i / rate) / k;
+        x[i] = float(0.3 * v);
+    }
+    return x;
+}
+
+void EngineProcess(benchmark::State& state) {
+    const double rate = double(state.range(0));
+    auto e = playingEngine(rate, state.range(1) != 0);
+    // A second of input, so the signal keeps changing across iterations.
+    const int n = int(rate) / kBlock * kBlock;
+    const auto in = voice(rate, n);
+    std::vector<float> left(kBlock), right(kBlock);
+    int pos = 0;
+    for (auto _ : state) {
+        e->process(in.data() + pos, nullptr, left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        pos = (pos + kBlock) % n;
+    }
+    state.counters["per_sample"] =
+        benchmark::Counter(double(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// 8000 Hz is the lowest supported rate; 44112 Hz has the longest prototypes of all.
+void EnginePrepare(benchmark::State& state) {
+    const double rate = double(state.range(0));
+    auto e = std::make_unique<zarn::Engine>();
+    for (auto _ : state) benchmark::DoNotOptimize(e->prepare(rate, 4096));
+}
+
+} // namespace
+
+BENCHMARK(EngineProcess)
+    ->ArgNames({"rate", "hardware"})
+    ->Args({44100, 0})
+    ->Args({44100, 1})
+    ->Args({48000, 0})
+    ->Args({48000, 1});
+BENCHMARK(EnginePrepare)->Arg(8000)->Arg(44100)->Arg(44112)->Unit(benchmark::kMillisecond);

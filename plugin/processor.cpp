@@ -1,0 +1,567 @@
+#include "plugin/processor.h"
+
+#include "patch/preset_bank.h"
+#include "plugin/embedded_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+
+namespace zarn {
+
+namespace {
+
+enum class Kind { integer, decibels, choice, toggle };
+
+struct ParamSpec {
+    const char* id;
+    const char* name;
+    Kind kind;
+    float min, max, def;
+    const char* label;
+};
+
+// The host parameters, in ParamIndex order. Choices and toggles count from 0.
+constexpr std::array<ParamSpec, ZarnVocoderProcessor::kParamCount> kParams{{
+    {"knob1", "Knob 1", Kind::integer, 0, 127, 64, ""},
+    {"knob2", "Knob 2", Kind::integer, 0, 127, 64, ""},
+    {"knob3", "Knob 3", Kind::integer, 0, 127, 64, ""},
+    {"knob4", "Knob 4", Kind::integer, 0, 127, 64, ""},
+    {"knob5", "Knob 5", Kind::integer, 0, 127, 64, ""},
+    {"knob6", "Knob 6", Kind::integer, 0, 127, 64, ""},
+    {"knob7", "Knob 7", Kind::integer, 0, 127, 64, ""},
+    {"morph", "Morph", Kind::integer, 0, 127, 0, ""},
+    {"input", "Input", Kind::decibels, -24, 24, 0, "dB"},
+    {"voices", "Voices", Kind::integer, 1, 32, 4, ""},
+    {"output", "Output", Kind::decibels, -24, 24, 0, "dB"},
+    {"hardware", "Hardware", Kind::choice, 0, 1, 1, ""},
+    {"adcNoise", "ADC noise", Kind::toggle, 0, 1, 1, ""},
+    {"dryDroop", "DAC droop", Kind::toggle, 0, 1, 1, ""},
+    {"masterVolume", "Velm volume", Kind::integer, 0, 127, 127, ""},
+}};
+
+constexpr bool knobIdsMatchTable() {
+    for (std::size_t k = 0; k < ZarnVocoderProcessor::knobIds.size(); ++k)
+        if (std::string_view(ZarnVocoderProcessor::knobIds[k]) != kParams[k].id) return false;
+    return true;
+}
+static_assert(knobIdsMatchTable());
+
+constexpr float kDecibelStep = 0.1f;
+constexpr int kParamVersion = 1;
+constexpr int kStateVersion = 2;
+constexpr float kMinEditorScale = 0.75f;
+constexpr float kMaxEditorScale = 2.0f;
+constexpr std::uint32_t kProgramMask = 0xFFFFFFFFu;
+
+// Saved state is outside input: refused before parsing when larger than this, nested
+// deeper than this, or declaring a document type or entities. The processor writes 15
+// children of one root and no declarations.
+constexpr std::size_t kMaxStateText = 256 * 1024;
+constexpr int kMaxStateDepth = 8;
+
+// Odd while a selection runs: the counter is raised when the guard is made and again
+// when it goes, on every path.
+class SelectionPhase {
+  public:
+    explicit SelectionPhase(std::atomic<int>& seq) : seq(seq) { seq.fetch_add(1); }
+    ~SelectionPhase() { seq.fetch_add(1); }
+    SelectionPhase(const SelectionPhase&) = delete;
+    SelectionPhase& operator=(const SelectionPhase&) = delete;
+
+  private:
+    std::atomic<int>& seq;
+};
+
+// Nearest integer, halves to the even neighbour.
+double roundHalfEven(double x) {
+    double r = std::floor(x);
+    const double frac = x - r;
+    if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+    return r;
+}
+
+// Snaps to the parameter's grid and range, then tells the host.
+void setParam(juce::RangedAudioParameter* parameter, float plainValue) {
+    const auto& range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(range.snapToLegalValue(plainValue)));
+}
+
+std::uint64_t splitMix64(std::uint64_t state) {
+    std::uint64_t z = state + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::int64_t monotonicMicroseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool startsWith(std::string_view s, std::size_t at, std::string_view prefix) {
+    return s.compare(at, prefix.size(), prefix) == 0;
+}
+
+bool containsNoCase(std::string_view s, std::string_view word) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::search(s.begin(), s.end(), word.begin(), word.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != s.end();
+}
+
+// A cheap pass over the state text before the XML parser sees it (the parser recurses
+// once per element level): false for text it should never be given.
+bool acceptableStateText(std::string_view text) {
+    if (text.size() > kMaxStateText) return false;
+    if (containsNoCase(text, "<!doctype") || containsNoCase(text, "<!entity")) return false;
+    int depth = 0;
+    std::size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        const auto skipTo = [&](std::string_view end) {
+            const auto at = text.find(end, i + 1);
+            i = at == std::string_view::npos ? at : at + end.size();
+            return at != std::string_view::npos;
+        };
+        if (startsWith(text, i, "<?")) {
+            if (!skipTo("?>")) return false;
+        } else if (startsWith(text, i, "<!--")) {
+            if (!skipTo("-->")) return false;
+        } else if (startsWith(text, i, "<![CDATA[")) {
+            if (!skipTo("]]>")) return false;
+        } else if (startsWith(text, i, "<!")) {
+            return false; // a declaration; the processor writes none
+        } else if (startsWith(text, i, "</")) {
+            if (--depth < 0 || !skipTo(">")) return false;
+        } else {
+            // A start tag: '>' may stand inside a quoted attribute value.
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                const char c = text[j];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j == text.size()) return false;
+            if (text[j - 1] != '/' && ++depth > kMaxStateDepth) return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout ZarnVocoderProcessor::createParameterLayout() {
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& p : kParams) {
+        const juce::ParameterID id{p.id, kParamVersion};
+        switch (p.kind) {
+        case Kind::integer:
+            layout.add(std::make_unique<juce::AudioParameterInt>(
+                id, p.name, int(p.min), int(p.max), int(p.def),
+                juce::AudioParameterIntAttributes().withLabel(p.label)));
+            break;
+        case Kind::decibels:
+            layout.add(std::make_unique<juce::AudioParameterFloat>(
+                id, p.name, juce::NormalisableRange<float>(p.min, p.max, kDecibelStep, 1.0f), p.def,
+                juce::AudioParameterFloatAttributes().withLabel(p.label)));
+            break;
+        case Kind::choice:
+            layout.add(std::make_unique<juce::AudioParameterChoice>(
+                id, p.name, juce::StringArray{"Off", "Velm"}, int(p.def),
+                juce::AudioParameterChoiceAttributes().withLabel(p.label)));
+            break;
+        case Kind::toggle:
+            layout.add(std::make_unique<juce::AudioParameterBool>(
+                id, p.name, p.def >= 0.5f,
+                juce::AudioParameterBoolAttributes().withLabel(p.label)));
+            break;
+        }
+    }
+    return layout;
+}
+
+const char* ZarnVocoderProcessor::parameterId(int index) {
+    return kParams[std::size_t(index)].id;
+}
+
+juce::AudioProcessor::BusesProperties ZarnVocoderProcessor::makeBuses() {
+    const auto stereo = juce::AudioChannelSet::stereo();
+    auto buses = BusesProperties().withInput("Input", stereo, true);
+    // Under LV2 the host sees one input bus; elsewhere a second one can carry the voice.
+    if (juce::PluginHostType::getPluginLoadedAs() != wrapperType_LV2)
+        buses = buses.withInput("Sidechain", stereo, false);
+    return buses.withOutput("Output", stereo, true);
+}
+
+ZarnVocoderProcessor::ZarnVocoderProcessor()
+    : juce::AudioProcessor(makeBuses()),
+      apvts(*this, nullptr, "ZarnVocoder", createParameterLayout()) {
+    for (int i = 0; i < kParamCount; ++i)
+        paramValues[std::size_t(i)] = apvts.getRawParameterValue(parameterId(i));
+
+    auto bank = loadPresetBank(embeddedFile("shipped.txt"),
+                               [](const std::string& name) { return embeddedFile(name); });
+    presets = std::move(bank.presets);
+    presetErrors = juce::String::fromUTF8(bank.errors.data(), int(bank.errors.size()));
+
+    presetNonce = std::uint64_t(juce::Random::getSystemRandom().nextInt64());
+    {
+        const std::lock_guard lock(presetLock);
+        const SelectionPhase phase(presetSeq);
+        selectPresetLocked(0, true);
+    }
+    appliedToken = presetToken.load();
+    const Controls controls = readControls();
+    engine.seed = std::uint32_t(appliedToken >> 32);
+    engine.setHardware(readHardware());
+    applyPatch(*presets.front(), controls);
+    engine.reset();
+    appliedPreset = 0;
+    lastControls = controls;
+    morphParam = liveMorph = controls.morph;
+
+    startTimer(100);
+}
+
+ZarnVocoderProcessor::~ZarnVocoderProcessor() {
+    destructionLock.emplace();
+    stopTimer();
+}
+
+const juce::String ZarnVocoderProcessor::getName() const {
+    return "Zarn Vocoder";
+}
+
+//==============================================================================
+// Reading the parameters.
+
+int ZarnVocoderProcessor::readInt(int index) const {
+    const auto& spec = kParams[std::size_t(index)];
+    const double v = roundHalfEven(double(paramValues[std::size_t(index)]->load()));
+    if (!(v >= spec.min)) return int(spec.min);
+    return int(std::min(v, double(spec.max)));
+}
+
+bool ZarnVocoderProcessor::readSwitch(int index) const {
+    return paramValues[std::size_t(index)]->load() >= 0.5f;
+}
+
+Controls ZarnVocoderProcessor::readControls() const {
+    Controls c;
+    for (std::size_t k = 0; k < c.knobs.size(); ++k) c.knobs[k] = readInt(pKnob1 + int(k));
+    c.morph = readInt(pMorph);
+    c.voices = readInt(pVoices);
+    c.sidechainCarrier = false; // the internal carrier always plays
+    return c;
+}
+
+Engine::Hardware ZarnVocoderProcessor::readHardware() const {
+    Engine::Hardware h;
+    h.hardware = readSwitch(pHardware);
+    h.adcNoise = readSwitch(pAdcNoise);
+    h.dryDroop = readSwitch(pDryDroop);
+    h.masterVolume = readInt(pMasterVolume);
+    return h;
+}
+
+//==============================================================================
+// Preset selection.
+
+bool ZarnVocoderProcessor::validProgram(int index) const {
+    return index >= 0 && std::size_t(index) < presets.size() && presets[std::size_t(index)];
+}
+
+void ZarnVocoderProcessor::selectPresetLocked(int index, bool pushParameters) {
+    if (!validProgram(index)) return;
+    if (pushParameters) {
+        const Controls c = presetControls(*presets[std::size_t(index)]);
+        const auto push = [this](const char* id, int value) {
+            if (auto* p = apvts.getParameter(id))
+                p->setValueNotifyingHost(p->convertTo0to1(float(value)));
+        };
+        for (std::size_t k = 0; k < knobIds.size(); ++k) push(knobIds[k], c.knobs[k]);
+        push(kParams[pMorph].id, c.morph);
+    }
+    currentProgram.store(index);
+    const std::uint64_t old = presetNonce.fetch_add(1);
+    const std::uint64_t z = splitMix64(std::uint64_t(monotonicMicroseconds()) ^ old);
+    presetToken.store(((z & kProgramMask) << 32) | std::uint64_t(index + 1));
+}
+
+int ZarnVocoderProcessor::getNumPrograms() {
+    return std::max(1, int(presets.size()));
+}
+
+int ZarnVocoderProcessor::getCurrentProgram() {
+    return currentProgram.load();
+}
+
+void ZarnVocoderProcessor::setCurrentProgram(int index) {
+    if (!validProgram(index)) return;
+    const std::lock_guard lock(presetLock);
+    const SelectionPhase phase(presetSeq);
+    selectPresetLocked(index, true);
+}
+
+const juce::String ZarnVocoderProcessor::getProgramName(int index) {
+    if (!validProgram(index)) return {};
+    return juce::String::fromUTF8(presets[std::size_t(index)]->name.c_str());
+}
+
+void ZarnVocoderProcessor::changeProgramName(int, const juce::String&) {}
+
+//==============================================================================
+// Audio side.
+
+ZarnVocoderProcessor::Snapshot ZarnVocoderProcessor::readSnapshot() const {
+    // Every read is sequentially consistent (the parameter values too), so none of them
+    // moves past the second counter read.
+    Snapshot s;
+    const int first = presetSeq.load();
+    s.token = presetToken.load();
+    s.controls = readControls();
+    s.consistent = (first & 1) == 0 && presetSeq.load() == first;
+    return s;
+}
+
+void ZarnVocoderProcessor::applyPatch(const Preset& preset, const Controls& controls) {
+    engine.chain.setPatch(makePatch(preset, controls));
+}
+
+void ZarnVocoderProcessor::takeOver(const Snapshot& s) {
+    appliedToken = s.token;
+    const std::int64_t program = std::int64_t(std::int32_t(std::uint32_t(s.token & kProgramMask)));
+    appliedPreset = int(std::clamp<std::int64_t>(program - 1, 0, std::int64_t(presets.size()) - 1));
+    engine.seed = std::uint32_t(s.token >> 32);
+    morphParam = liveMorph = s.controls.morph;
+    applyPatch(*presets[std::size_t(appliedPreset)], s.controls);
+    engine.reset();
+    lastControls = s.controls;
+}
+
+void ZarnVocoderProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) {
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumExpectedSamplesPerBlock;
+    engine.setHardware(readHardware());
+    rateSupported = engine.prepare(sampleRate, std::max(1, maximumExpectedSamplesPerBlock));
+    const bool hardware = engine.hw.hardware;
+    pendingLatency = engine.latencySamples(hardware);
+    hardwareActive = hardware;
+    setLatencySamples(engine.latencySamples(hardware));
+}
+
+void ZarnVocoderProcessor::releaseResources() {}
+
+void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+    const juce::ScopedNoDenormals noDenormals;
+
+    const Snapshot snapshot = readSnapshot();
+    if (snapshot.consistent && snapshot.token != appliedToken) takeOver(snapshot);
+    const Preset& preset = *presets[std::size_t(appliedPreset)];
+
+    const Engine::Hardware h = readHardware();
+    if (h.hardware != engine.hw.hardware || h.adcNoise != engine.hw.adcNoise ||
+        h.dryDroop != engine.hw.dryDroop || h.masterVolume != engine.hw.masterVolume) {
+        engine.setHardware(h);
+        pendingLatency = engine.latencySamples(h.hardware);
+        hardwareActive = h.hardware;
+    }
+
+    Controls controls = lastControls;
+    if (snapshot.consistent) {
+        controls = snapshot.controls;
+        // A moved morph parameter replaces a morph played from MIDI.
+        if (controls.morph == morphParam)
+            controls.morph = liveMorph;
+        else
+            morphParam = liveMorph = controls.morph;
+        if (controls != lastControls) {
+            applyPatch(preset, controls);
+            lastControls = controls;
+        }
+    }
+
+    blocksProcessed.fetch_add(1);
+    midiEvents.fetch_add(std::uint64_t(midi.getNumEvents()));
+
+    const int n = buffer.getNumSamples();
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = getTotalNumOutputChannels();
+    float* inMain = inputs > 0 ? buffer.getWritePointer(0) : nullptr;
+    float* inSide = inputs > 1 ? buffer.getWritePointer(1) : nullptr;
+    float* outLeft = outputs > 0 ? buffer.getWritePointer(0) : nullptr;
+    float* outRight = outputs > 1 ? buffer.getWritePointer(1) : outLeft;
+    const auto renderSpan = [&](int from, int count) {
+        if (outLeft == nullptr) return;
+        const auto at = [from](float* p) { return p != nullptr ? p + from : nullptr; };
+        engine.process(at(inMain), at(inSide), at(outLeft), at(outRight), count);
+    };
+
+    int pos = 0;
+    for (const auto event : midi) {
+        if (event.samplePosition >= pos) {
+            const int end = std::min(event.samplePosition, n);
+            if (end > pos) renderSpan(pos, end - pos);
+            pos = std::max(pos, end);
+        }
+        int morph = 0;
+        if (morphFromMidi(preset, event.data, event.numBytes, morph)) {
+            liveMorph = controls.morph = morph;
+            if (controls != lastControls) {
+                applyPatch(preset, controls);
+                lastControls = controls;
+            }
+        }
+        engine.handleMidi(event.data, event.numBytes);
+    }
+    if (pos < n) renderSpan(pos, n - pos);
+    morphPlayed = liveMorph;
+
+    for (int ch = outputs; ch < buffer.getNumChannels(); ++ch) buffer.clear(ch, 0, n);
+}
+
+void ZarnVocoderProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer,
+                                                juce::MidiBuffer& midi) {
+    for (const auto event : midi) engine.handleMidi(event.data, event.numBytes);
+    buffer.clear();
+}
+
+void ZarnVocoderProcessor::timerCallback() {
+    const int latency = pendingLatency.load();
+    if (latency != getLatencySamples()) setLatencySamples(latency);
+}
+
+//==============================================================================
+// Saved state.
+
+void ZarnVocoderProcessor::getStateInformation(juce::MemoryBlock& destData) {
+    auto state = apvts.copyState();
+    state.setProperty("stateVersion", kStateVersion, nullptr);
+    const int program = currentProgram.load();
+    if (validProgram(program))
+        state.setProperty(
+            "preset", juce::String::fromUTF8(presets[std::size_t(program)]->id.c_str()), nullptr);
+    else
+        state.removeProperty("preset", nullptr);
+    state.setProperty("editorScale", double(editorScale.load()), nullptr);
+    if (const auto xml = state.createXml()) copyXmlToBinary(*xml, destData);
+}
+
+void ZarnVocoderProcessor::setStateInformation(const void* data, int sizeInBytes) {
+    constexpr std::size_t kHeader = 8;
+    if (data == nullptr || sizeInBytes <= int(kHeader)) return;
+    const auto* bytes = static_cast<const char*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != 0x21324356) return; // "VC2!"
+    const auto length = std::int32_t(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (length <= 0) return;
+    const std::string_view text(bytes + kHeader,
+                                std::min(std::size_t(length), std::size_t(sizeInBytes) - kHeader));
+    if (!acceptableStateText(text)) return;
+
+    const auto xml = juce::parseXML(juce::String::fromUTF8(text.data(), int(text.size())));
+    const auto stateType = apvts.state.getType();
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(stateType.toString())) return;
+    xml->setTagName(stateType.toString()); // saved again under its own name
+
+    auto tree = juce::ValueTree::fromXml(*xml);
+    if (!tree.isValid()) return;
+    const juce::String presetId = tree.getProperty("preset").toString();
+    const double scale = tree.getProperty("editorScale", 1.0);
+    editorScale =
+        std::isnan(scale) ? 1.0f : std::clamp(float(scale), kMinEditorScale, kMaxEditorScale);
+    int index = -1;
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        if (presets[i] && presetId == juce::String::fromUTF8(presets[i]->id.c_str()))
+            index = int(i);
+
+    const std::lock_guard lock(presetLock);
+    const SelectionPhase phase(presetSeq);
+
+    const int version = tree.getProperty("stateVersion", 0);
+    const auto storedValue = [&tree](const char* id, double absent) {
+        const auto child = tree.getChildWithProperty("id", id);
+        const double v = child.isValid() && child.hasProperty("value")
+                             ? double(child.getProperty("value"))
+                             : absent;
+        return std::isnan(v) ? absent : v;
+    };
+    const double storedInput = storedValue(kParams[pInput].id, 0.0);
+    const double storedOutput = storedValue(kParams[pOutput].id, 24.0);
+
+    // Parameters the state does not hold, or holds as "nan" (which the parameters would
+    // take as it is), keep their values, also in the next save.
+    for (int i = 0; i < kParamCount; ++i) {
+        const char* id = parameterId(i);
+        auto child = tree.getChildWithProperty("id", id);
+        if (child.isValid() &&
+            !(child.hasProperty("value") && std::isnan(double(child.getProperty("value")))))
+            continue;
+        if (!child.isValid()) {
+            child = juce::ValueTree("PARAM");
+            child.setProperty("id", id, nullptr);
+            tree.appendChild(child, nullptr);
+        }
+        child.setProperty("value", paramValues[std::size_t(i)]->load(), nullptr);
+    }
+    apvts.replaceState(tree);
+
+    if (index != -1)
+        selectPresetLocked(index, false);
+    else if (presetId.isNotEmpty())
+        selectPresetLocked(0, true);
+
+    // The first format stored the trims with the preset's own trim included.
+    const int program = currentProgram.load();
+    if (version < kStateVersion && validProgram(program)) {
+        const Preset& p = *presets[std::size_t(program)];
+        if (auto* input = apvts.getParameter(kParams[pInput].id))
+            setParam(input, float(storedInput - p.inputTrimDb));
+        if (auto* output = apvts.getParameter(kParams[pOutput].id))
+            setParam(output, float(storedOutput - p.outputTrimDb));
+    }
+}
+
+//==============================================================================
+
+double ZarnVocoderProcessor::getTailLengthSeconds() const {
+    return 0.0;
+}
+bool ZarnVocoderProcessor::acceptsMidi() const {
+    return true;
+}
+bool ZarnVocoderProcessor::producesMidi() const {
+    return false;
+}
+bool ZarnVocoderProcessor::isMidiEffect() const {
+    return false;
+}
+bool ZarnVocoderProcessor::hasEditor() const {
+    return true;
+}
+
+juce::AudioProcessorEditor* ZarnVocoderProcessor::createEditor() {
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool ZarnVocoderProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo()) return false;
+    for (const auto& set : layouts.inputBuses)
+        if (!set.isDisabled() && set != juce::AudioChannelSet::mono() &&
+            set != juce::AudioChannelSet::stereo())
+            return false;
+    return true;
+}
+
+} // namespace zarn
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() {
+    return new zarn::ZarnVocoderProcessor();
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Checks the built LV2 bundle the way a host finds it: lv2ls lists the URI, lv2info shows
+# an instrument with its presets, and the bundle describes the 15 host parameters.
+# Usage: check_lv2_bundle.sh <bundle directory> <plug-in URI> <preset count>
+set -euo pipefail
+bundle=$1 uri=$2 presets=$3
+fail() { echo "LV2 bundle check: $*" >&2; exit 1; }
+[ -f "$bundle/manifest.ttl" ] || fail "no manifest.ttl in $bundle"
+export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
+lv2ls | grep -qxF "$uri" || fail "lv2ls does not list $uri"
+info=$(lv2info "$uri")
+grep -q 'Class: *Instrument Plugin' <<<"$info" || fail "not an instrument plug-in"
+grep -q 'http://lv2plug.in/ns/ext/atom#AtomPort' <<<"$info" || fail "no atom port for MIDI"
+listed=$(sed -n '/^\tPresets:/,/^\tPort 0:/p' <<<"$info" | grep -c $'^\t  *[^ ]' || true)
+[ "$listed" -eq "$presets" ] || fail "lv2info lists $listed presets, not $presets"
+params=$(grep -c 'a lv2:Parameter' "$bundle/dsp.ttl" || true)
+[ "$params" -eq 15 ] || fail "dsp.ttl describes $params parameters, not 15"
+echo "LV2 bundle check passed: $uri, Instrument Plugin, $listed presets, $params parameters"
