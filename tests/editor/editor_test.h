@@ -27,7 +27,9 @@ inline std::unique_ptr<ZarnVocoderProcessor>
 makeProcessor(juce::AudioProcessor::WrapperType wrapper) {
     const auto old = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(wrapper);
     auto p = std::make_unique<ZarnVocoderProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = old;
     return p;
 }
