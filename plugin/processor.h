@@ -118,7 +118,6 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     int readInt(int index) const;
     bool readSwitch(int index) const;
     void applyPatch(const Preset& preset, const Controls& controls);
-    void render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     Engine engine;
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,7 @@ constexpr int kBlock = 256;
 constexpr double kNotesOn = 0.25;   // seconds
 constexpr double kNotesOff = 3.0;   // seconds
 constexpr double kLength = 4.6;     // seconds
+constexpr double kVoiceDb = -20.0;  // the voice's RMS level (dBFS)
 constexpr double kTargetDb = -21.0; // common loudness (RMS of the mid signal, dBFS)
 constexpr double kLoudnessTolerance = 3.0;
 constexpr int kChord[] = {48, 52, 55, 60};
@@ -47,7 +49,7 @@ struct Lcg {
     }
 };
 
-// A two-pole resonator with unity peak gain, its centre and width movable per sample.
+// A two-pole resonator whose centre and width may move every sample.
 struct Resonator {
     double y1 = 0, y2 = 0;
     double run(double x, double freq, double bandwidth) {
@@ -112,8 +114,16 @@ std::vector<float> syntheticVoice(int n) {
         for (int k = 0; k < 3; ++k) y += gains[k] * f[k].run(source * voiced, fs[k], 80 + 30 * k);
         const double burst = fricative ? std::sin(std::numbers::pi * u / 0.2) : 0.0;
         y += 0.5 * burst * hiss.run(noise.next(), 5000, 3000);
-        out[static_cast<std::size_t>(i)] = static_cast<float>(0.188 * y);
+        out[static_cast<std::size_t>(i)] = static_cast<float>(y);
     }
+    // The level is that of the measured stretch: from half a second after the chord
+    // starts to its release.
+    const int from = samplesAt(kNotesOn + 0.5), to = std::min(n, samplesAt(kNotesOff));
+    double sum = 0;
+    for (int i = from; i < to; ++i)
+        sum += double(out[static_cast<std::size_t>(i)]) * out[static_cast<std::size_t>(i)];
+    const double gain = std::pow(10.0, kVoiceDb / 20.0) / std::sqrt(sum / std::max(1, to - from));
+    for (float& x : out) x = static_cast<float>(x * gain);
     return out;
 }
 
@@ -121,13 +131,17 @@ struct Render {
     std::vector<float> left, right;
 };
 
-// Plays one preset as the processor does: stored controls (morph swept when asked),
-// the preset's seed, the chord held and released, the output trim applied.
+// Plays one preset as the processor does with its default hardware settings: the
+// stored controls (the morph swept from 0 to 127 while the chord is held, when
+// asked), one seed, the chord held and released, the output trim applied.
 Render render(const Preset& preset, const std::vector<float>& voice, bool sweepMorph,
               uint32_t seed) {
     static Engine engine; // large; one for the whole run
     const int n = static_cast<int>(voice.size());
-    engine.prepare(kRate, kBlock);
+    if (!engine.prepare(kRate, kBlock)) {
+        std::fprintf(stderr, "the Engine refuses %.0f Hz\n", kRate);
+        std::exit(100);
+    }
     engine.setHardware(Engine::Hardware{true, true, true, 127});
     Controls controls = presetControls(preset);
     controls.sidechainCarrier = false;
@@ -301,7 +315,8 @@ int main(int argc, char** argv) {
         return 100;
     }
     const std::vector<float> voice = syntheticVoice(samplesAt(kLength));
-    const int heldFrom = samplesAt(kNotesOn + 0.5), heldTo = samplesAt(kNotesOff);
+    const int heldFrom = samplesAt(kNotesOn + 0.5),
+              heldTo = samplesAt(kNotesOff); // as the voice's level
     const int tailFrom = samplesAt(kNotesOff + 1.0), tailTo = samplesAt(kLength);
     const double voiceDb = rmsDb(Render{voice, voice}, heldFrom, heldTo);
     std::printf("voice %.1f dBFS RMS; target %.1f dB +-%.0f\n", voiceDb, kTargetDb,

@@ -22,9 +22,17 @@
 #endif
 
 namespace zarn {
+
 namespace {
 
 using Law = Preset::MorphLaw;
+
+// A law's document word, so that failures read as words.
+std::string word(Law law) {
+    constexpr const char* words[] = {"step", "tab1", "lin16", "linpw", "tab32", "pitch", "detune"};
+    const auto i = static_cast<std::size_t>(law);
+    return i < std::size(words) ? words[i] : "?";
+}
 
 std::string readPresetFile(const std::string& name) {
     std::ifstream in(std::string(ZARN_PRESET_DIR) + "/" + name, std::ios::binary);
@@ -416,7 +424,7 @@ TEST(FactoryPresets, EachPresetMatchesItsProgramRow) {
         EXPECT_EQ(p.morph.value, row.morphValue);
         ASSERT_EQ(p.morph.targetCount, static_cast<int>(row.laws.size()));
         for (std::size_t t = 0; t < row.laws.size(); ++t) {
-            EXPECT_EQ(p.morph.targets[t].law, row.laws[t]);
+            EXPECT_EQ(word(p.morph.targets[t].law), word(row.laws[t]));
             EXPECT_EQ(p.morph.targets[t].min, 0);
             EXPECT_EQ(p.morph.targets[t].max, 127);
         }
@@ -744,14 +752,14 @@ TEST(FactoryPresets, EachPresetCanSound) {
             const std::string field = fieldName(target.field);
             const auto level = std::find(kSourceLevels.begin(), kSourceLevels.end(), field);
             if (level != kSourceLevels.end()) {
-                EXPECT_EQ(target.law, Law::tab32) << field;
+                EXPECT_EQ(word(target.law), "tab32") << field;
                 EXPECT_EQ(value(p, "cmix.type"), 1) << field;
                 const int src = static_cast<int>(level - kSourceLevels.begin());
                 EXPECT_TRUE(selected.count(src)) << field;
                 EXPECT_TRUE(sourceRuns(p, src)) << field;
             } else {
                 ASSERT_TRUE(honoured.count(field)) << field << " takes no morph word";
-                EXPECT_EQ(target.law, honoured.at(field)) << field;
+                EXPECT_EQ(word(target.law), word(honoured.at(field))) << field;
             }
         }
     }
