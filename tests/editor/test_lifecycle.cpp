@@ -29,7 +29,10 @@ TEST(EditorLifecycle, TwentyEditorsComeAndGoWithTheirTimersRunning) {
             if (cycle % 3 == 2) panel.aboutButton.onClick();
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(40)); // a tick or so
-        onMessageThread([&] { editor.reset(); });
+        onMessageThread([&] {
+            processor->editorBeingDeleted(editor.get()); // as the plug-in client does
+            editor.reset();
+        });
     }
     onMessageThread([&] { processor.reset(); });
 }
