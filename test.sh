@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the full Release build with warnings as errors, then the core
+# Runs every test: the full Release build with warnings as errors (with the skin generator,
+# whose rerun must redraw the committed images), then the core
 # library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the update check's and the plug-in's tests under ThreadSanitizer, and the editor's tests
 # under AddressSanitizer.
@@ -10,7 +11,7 @@ jobs=$((jobs < 8 ? jobs : 8))
 # Nothing in a test run asks the maker's feed; the update check's own tests clear this
 # and use a server of their own on the loopback address.
 export QUORVANE_NO_UPDATE_CHECK=1
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON -DZARN_SKIN_ART=ON
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \

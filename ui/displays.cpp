@@ -86,18 +86,8 @@ void PresetDisplay::setLines(const juce::String& first, const juce::String& seco
 
 void PresetDisplay::paint(juce::Graphics& g) {
     const auto face = faceOf(*this);
-    if (!skin().draw(g, "display-preset", face.toFloat().getCentre(), 0, 1)) {
-        fillBezel(g, face.toFloat(), 5.0f);
-        const juce::Rectangle<float> glass{11.5f, 11.5f, std::max(0.0f, face.getWidth() - 7.0f),
-                                           std::max(0.0f, face.getHeight() - 7.0f)};
-        fillDiagonal(g, glass, 2.5f, colours::lcdGlass.brighter(0.12f),
-                     colours::lcdGlass.darker(0.12f));
-        // A shadow under the top edge of the glass.
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0x47000000u), 11.5f, 11.5f,
-                                               juce::Colours::transparentBlack, 11.5f, 17.5f,
-                                               false));
-        g.fillRoundedRectangle(glass, 2.5f);
-    }
+    if (!skin().draw(g, "display-preset", face.toFloat().getCentre(), 0, 1))
+        draw::presetWindow(g, face.toFloat());
 
     const int hh = face.getHeight() - 12;
     const float firstHeight = hh > 0 ? 0.54f * static_cast<float>(hh) : 0.0f;
@@ -144,12 +134,7 @@ void LedDisplay::setValue(int v) {
 
 void LedDisplay::paint(juce::Graphics& g) {
     const auto face = faceOf(*this).toFloat();
-    if (!skin().draw(g, "display-led", face.getCentre(), 0, 1)) {
-        fillBezel(g, face, 4.0f);
-        const juce::Rectangle<float> glass{11.0f, 11.0f, std::max(0.0f, face.getWidth() - 6.0f),
-                                           std::max(0.0f, face.getHeight() - 6.0f)};
-        fillDiagonal(g, glass, 2.0f, juce::Colour(0xFF2A0A0Au), juce::Colour(0xFF120404u));
-    }
+    if (!skin().draw(g, "display-led", face.getCentre(), 0, 1)) draw::ledWindow(g, face);
 
     const float mx = 0.14f * face.getWidth();
     const float my = 0.2f * face.getHeight();
@@ -195,6 +180,28 @@ void LedDisplay::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelD
 }
 
 namespace draw {
+
+void presetWindow(juce::Graphics& g, juce::Rectangle<float> face) {
+    fillBezel(g, face, 5.0f);
+    const juce::Rectangle<float> glass{face.getX() + 3.5f, face.getY() + 3.5f,
+                                       std::max(0.0f, face.getWidth() - 7.0f),
+                                       std::max(0.0f, face.getHeight() - 7.0f)};
+    fillDiagonal(g, glass, 2.5f, colours::lcdGlass.brighter(0.12f),
+                 colours::lcdGlass.darker(0.12f));
+    // A shadow under the top edge of the glass.
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0x47000000u), glass.getX(), glass.getY(),
+                                           juce::Colours::transparentBlack, glass.getX(),
+                                           glass.getY() + 6.0f, false));
+    g.fillRoundedRectangle(glass, 2.5f);
+}
+
+void ledWindow(juce::Graphics& g, juce::Rectangle<float> face) {
+    fillBezel(g, face, 4.0f);
+    const juce::Rectangle<float> glass{face.getX() + 3.0f, face.getY() + 3.0f,
+                                       std::max(0.0f, face.getWidth() - 6.0f),
+                                       std::max(0.0f, face.getHeight() - 6.0f)};
+    fillDiagonal(g, glass, 2.0f, juce::Colour(0xFF2A0A0Au), juce::Colour(0xFF120404u));
+}
 
 void sevenSegment(juce::Graphics& g, juce::Rectangle<float> r, int digit) {
     const int mask = digit >= 0 && digit <= 9 ? masks[digit] : 0;

@@ -52,6 +52,10 @@ class LedDisplay : public juce::Component {
 };
 
 namespace draw {
+// The window of a display without its bitmap: a dark bezel filling `face` with its shadow, and
+// the glass inside it (green for the preset display, dark red for the voice count).
+void presetWindow(juce::Graphics& g, juce::Rectangle<float> face);
+void ledWindow(juce::Graphics& g, juce::Rectangle<float> face);
 // One slanted seven-segment digit filling `r`; outside 0..9 every segment is unlit.
 void sevenSegment(juce::Graphics& g, juce::Rectangle<float> r, int digit);
 } // namespace draw

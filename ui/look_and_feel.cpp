@@ -89,29 +89,7 @@ void LookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, 
         return;
     }
 
-    const float top = down ? mf + 1.0f : mf; // a pressed face sinks one unit
-    if (!down) {
-        juce::Path outline;
-        outline.addRoundedRectangle(mf, mf, fwf, fhf, 4.0f);
-        juce::DropShadow(juce::Colour(0x80000000u), 5, {-1, 3}).drawForPath(g, outline);
-    }
-    g.setColour(juce::Colour(0xFF070506u));
-    g.fillRoundedRectangle(mf, top, fwf, fhf, 4.0f);
-
-    const juce::Rectangle<float> inner{mf + 1.5f, top + 1.5f, std::max(0.0f, fwf - 3.0f),
-                                       std::max(0.0f, fhf - 3.0f)};
-    g.setGradientFill(juce::ColourGradient(
-        juce::Colour(down ? 0xFF1C181Au : 0xFF383134u), inner.getTopRight(),
-        juce::Colour(down ? 0xFF121011u : 0xFF1A1618u), inner.getBottomLeft(), false));
-    g.fillRoundedRectangle(inner, 3.0f);
-    if (highlighted && !down) {
-        g.setColour(juce::Colour(0x0FFFFFFFu));
-        g.fillRoundedRectangle(inner, 3.0f);
-    }
-    g.setColour(juce::Colours::white.withAlpha(down ? 0.04f : 0.12f));
-    g.drawRoundedRectangle(inner.getX() + 0.5f, inner.getY() + 0.5f,
-                           std::max(0.0f, inner.getWidth() - 1.0f),
-                           std::max(0.0f, inner.getHeight() - 1.0f), 3.0f, 0.8f);
+    draw::buttonFace(g, {mf, mf, fwf, fhf}, down, highlighted);
 }
 
 juce::Font LookAndFeel::getTextButtonFont(juce::TextButton&, int) {
@@ -177,12 +155,7 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
         strokeRound(g, track, 1.5f);
     }
 
-    if (!skin().draw(g, "knob-shadow", {cx, cy}, 0, 1)) {
-        juce::Path disc;
-        disc.addEllipse(cx - 31.0f, cy - 31.0f, 62.0f, 62.0f);
-        juce::DropShadow(juce::Colour(0x8C000000u), 9, {-3, 5}).drawForPath(g, disc);
-        juce::DropShadow(juce::Colour(0x59000000u), 3, {-1, 2}).drawForPath(g, disc);
-    }
+    if (!skin().draw(g, "knob-shadow", {cx, cy}, 0, 1)) draw::knobShadow(g, {cx, cy});
 
     if (morph && enabled) {
         const double played = slider.getProperties().getWithDefault("played", 0.0);
@@ -200,34 +173,7 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     // Frame k shows the knob at k/127 of its travel; halves round to even (0.5 gives 64).
     const int frame = static_cast<int>(std::nearbyint(position * 127.0f));
     if (skin().draw(g, "knob", {cx, cy}, frame, 128)) return;
-
-    const float x0 = cx - 32.0f;
-    const float y0 = cy - 32.0f;
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF3B3537u), cx + 22.4f, cy - 22.4f,
-                                           juce::Colour(0xFF070607u), cx - 22.4f, cy + 22.4f,
-                                           false));
-    g.fillEllipse(x0, y0, 64.0f, 64.0f);
-
-    const juce::Rectangle<float> cap{x0 + 4.16f, y0 + 4.16f, 55.68f, 55.68f};
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF2C2729u), cx + 14.4f, cy - 17.6f,
-                                           juce::Colour(0xFF121012u), cx - 16.0f, cy + 19.2f,
-                                           true));
-    g.fillEllipse(cap);
-    g.setColour(juce::Colour(0x99000000u));
-    g.drawEllipse(cap, 0.8f);
-    g.setColour(juce::Colour(0x1AFFFFFFu));
-    g.drawEllipse(x0 + 4.96f, y0 + 4.96f, 54.08f, 54.08f, 0.6f);
-
-    const float a = startAngle + position * (endAngle - startAngle);
-    const juce::Point<float> dir{std::sin(a), -std::cos(a)};
-    const juce::Point<float> centre{cx, cy};
-    juce::Path pointer;
-    pointer.startNewSubPath(centre + dir * 7.68f);
-    pointer.lineTo(centre + dir * 26.24f);
-    g.setColour(juce::Colour(0x59000000u));
-    strokeRound(g, shifted(pointer, -0.5f, 0.8f), 4.16f);
-    g.setColour(juce::Colour(0xFFF4F1EEu));
-    strokeRound(g, pointer, 3.2f);
+    draw::knob(g, {cx, cy}, startAngle + position * (endAngle - startAngle));
 }
 
 void LookAndFeel::drawCornerResizer(juce::Graphics& g, int width, int height, bool mouseOver,

@@ -11,6 +11,16 @@ namespace {
 
 constexpr float pi = juce::MathConstants<float>::pi;
 
+void strokeRound(juce::Graphics& g, const juce::Path& p, float thickness) {
+    g.strokePath(p, juce::PathStrokeType(thickness, juce::PathStrokeType::curved,
+                                         juce::PathStrokeType::rounded));
+}
+
+juce::Path shifted(juce::Path p, float dx, float dy) {
+    p.applyTransform(juce::AffineTransform::translation(dx, dy));
+    return p;
+}
+
 int marginOf(const juce::Component& c) {
     return static_cast<int>(c.getProperties().getWithDefault("margin", 0));
 }
@@ -173,6 +183,73 @@ void led(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool 
     g.setColour(juce::Colours::white.withAlpha(on ? 0.7f : 0.25f));
     g.fillEllipse(
         juce::Rectangle<float>(0.6f * h, 0.45f * h).withCentre({cx + 0.25f * h, cy - 0.4f * h}));
+}
+
+void knob(juce::Graphics& g, juce::Point<float> centre, float angle) {
+    const float cx = centre.x;
+    const float cy = centre.y;
+    const float x0 = cx - 32.0f;
+    const float y0 = cy - 32.0f;
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF3B3537u), cx + 22.4f, cy - 22.4f,
+                                           juce::Colour(0xFF070607u), cx - 22.4f, cy + 22.4f,
+                                           false));
+    g.fillEllipse(x0, y0, 64.0f, 64.0f);
+
+    const juce::Rectangle<float> cap{x0 + 4.16f, y0 + 4.16f, 55.68f, 55.68f};
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF2C2729u), cx + 14.4f, cy - 17.6f,
+                                           juce::Colour(0xFF121012u), cx - 16.0f, cy + 19.2f,
+                                           true));
+    g.fillEllipse(cap);
+    g.setColour(juce::Colour(0x99000000u));
+    g.drawEllipse(cap, 0.8f);
+    g.setColour(juce::Colour(0x1AFFFFFFu));
+    g.drawEllipse(x0 + 4.96f, y0 + 4.96f, 54.08f, 54.08f, 0.6f);
+
+    const float a = angle;
+    const juce::Point<float> dir{std::sin(a), -std::cos(a)};
+    juce::Path pointer;
+    pointer.startNewSubPath(centre + dir * 7.68f);
+    pointer.lineTo(centre + dir * 26.24f);
+    g.setColour(juce::Colour(0x59000000u));
+    strokeRound(g, shifted(pointer, -0.5f, 0.8f), 4.16f);
+    g.setColour(juce::Colour(0xFFF4F1EEu));
+    strokeRound(g, pointer, 3.2f);
+}
+
+void knobShadow(juce::Graphics& g, juce::Point<float> centre) {
+    juce::Path disc;
+    disc.addEllipse(centre.x - 31.0f, centre.y - 31.0f, 62.0f, 62.0f);
+    juce::DropShadow(juce::Colour(0x8C000000u), 9, {-3, 5}).drawForPath(g, disc);
+    juce::DropShadow(juce::Colour(0x59000000u), 3, {-1, 2}).drawForPath(g, disc);
+}
+
+void buttonFace(juce::Graphics& g, juce::Rectangle<float> face, bool down, bool highlighted) {
+    const float mf = face.getX();
+    const float fwf = face.getWidth();
+    const float fhf = face.getHeight();
+    const float top = down ? face.getY() + 1.0f : face.getY(); // a pressed face sinks one unit
+    if (!down) {
+        juce::Path outline;
+        outline.addRoundedRectangle(face, 4.0f);
+        juce::DropShadow(juce::Colour(0x80000000u), 5, {-1, 3}).drawForPath(g, outline);
+    }
+    g.setColour(juce::Colour(0xFF070506u));
+    g.fillRoundedRectangle(mf, top, fwf, fhf, 4.0f);
+
+    const juce::Rectangle<float> inner{mf + 1.5f, top + 1.5f, std::max(0.0f, fwf - 3.0f),
+                                       std::max(0.0f, fhf - 3.0f)};
+    g.setGradientFill(juce::ColourGradient(
+        juce::Colour(down ? 0xFF1C181Au : 0xFF383134u), inner.getTopRight(),
+        juce::Colour(down ? 0xFF121011u : 0xFF1A1618u), inner.getBottomLeft(), false));
+    g.fillRoundedRectangle(inner, 3.0f);
+    if (highlighted && !down) {
+        g.setColour(juce::Colour(0x0FFFFFFFu));
+        g.fillRoundedRectangle(inner, 3.0f);
+    }
+    g.setColour(juce::Colours::white.withAlpha(down ? 0.04f : 0.12f));
+    g.drawRoundedRectangle(inner.getX() + 0.5f, inner.getY() + 0.5f,
+                           std::max(0.0f, inner.getWidth() - 1.0f),
+                           std::max(0.0f, inner.getHeight() - 1.0f), 3.0f, 0.8f);
 }
 
 } // namespace draw

@@ -80,9 +80,19 @@ class UpdateNotice : public juce::Component {
     juce::String version;
 };
 
+// The vector painters of the panel's parts. The look-and-feel draws them where a skin bitmap
+// is missing, and the skin's bitmaps are drawn from them, so both agree in geometry.
 namespace draw {
 // A round lamp inside `r`, glowing when on.
 void led(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool on);
+// A knob of 64 units across centred on `centre`, its pointer at `angle` (radians clockwise
+// from twelve o'clock). No shadow.
+void knob(juce::Graphics& g, juce::Point<float> centre, float angle);
+// The soft shadow that a knob casts, reaching about 45 units from its centre.
+void knobShadow(juce::Graphics& g, juce::Point<float> centre);
+// A button's face filling `face`; a raised face casts a shadow about 8 units below it, a
+// pressed one sinks by one unit.
+void buttonFace(juce::Graphics& g, juce::Rectangle<float> face, bool down, bool highlighted);
 } // namespace draw
 
 } // namespace zarn::ui

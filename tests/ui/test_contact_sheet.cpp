@@ -1,6 +1,6 @@
-// Draws every widget of the kit twice, with the vector fallback (empty skin) on the left and
-// with the synthetic skin on the right, into one PNG for a person to look at. The file goes
-// next to the test binary unless ZARN_CONTACT_SHEET_OUT names another path.
+// Draws every widget of the kit three times, with the vector fallback (empty skin), with the
+// synthetic skin and with the embedded skin, side by side into one PNG for a person to look at. The
+// file goes next to the test binary unless ZARN_CONTACT_SHEET_OUT names another path.
 
 #include "support.h"
 #include "ui/displays.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr float sheetScale = 2.0f;
 constexpr int columnWidth = 600;
 constexpr int leftColumn = 20;
-constexpr int sheetWidth = leftColumn + 2 * columnWidth;
+constexpr int sheetWidth = leftColumn + 3 * columnWidth;
 
 // One row of widgets under a caption; each widget keeps its own size and sits left to right.
 struct Row {
@@ -66,14 +66,17 @@ class Sheet {
             g.fillAll(juce::Colour(0xFFA01822u)); // the panel's colour without its background
             g.setColour(juce::Colour(0x40000000u));
             g.fillRect(leftColumn + columnWidth - 10, 0, 2, height);
+            g.fillRect(leftColumn + 2 * columnWidth - 10, 0, 2, height);
             g.setColour(colours::labelText);
             g.setFont(font(FontRole::sans, 16.0f));
             g.drawText("VECTOR FALLBACK (NO SKIN)", leftColumn, 10, columnWidth, 20,
                        juce::Justification::centredLeft);
             g.drawText("SYNTHETIC SKIN (@2X BITMAPS)", leftColumn + columnWidth, 10, columnWidth,
                        20, juce::Justification::centredLeft);
-            const Skin* skins[] = {&test::emptySkin(), &test::syntheticSkin()};
-            for (int column = 0; column < 2; ++column) {
+            g.drawText("EMBEDDED SKIN", leftColumn + 2 * columnWidth, 10, columnWidth, 20,
+                       juce::Justification::centredLeft);
+            const Skin* skins[] = {&test::emptySkin(), &test::syntheticSkin(), &skin()};
+            for (int column = 0; column < 3; ++column) {
                 const ScopedSkinOverride use(*skins[column]);
                 const int x0 = leftColumn + column * columnWidth;
                 int y = 40;
@@ -280,6 +283,121 @@ TEST(ContactSheet, EveryWidgetFallbackAndSkinned) {
             if (fallback.getPixelAt(x, y) != skinned.getPixelAt(x, y)) ++differing;
     EXPECT_GT(differing, 1000);
     std::printf("contact sheet: %s\n", out.getFullPathName().toRawUTF8());
+}
+
+// The whole panel as the editor lays it out, drawn with the embedded skin at @2x and @3x, for a
+// person to judge the artwork in place. The files go next to the contact sheet.
+class PanelPreview : public juce::Component {
+  public:
+    PanelPreview() {
+        setLookAndFeel(&lnf);
+        setSize(900, 672);
+        preset.setLines("Robot Choir", "Factory 04 - drag or click for the menu");
+        place(preset, {42, 22, 504, 66});
+        place(menu, {546, 32, 52, 46});
+        place(previous, {598, 32, 52, 46});
+        place(next, {644, 32, 52, 46});
+        voices.setValue(8);
+        place(voices, {710, 24, 82, 62});
+        place(voicesLabel, {797, 31, 60, 12});
+        place(voicesUp, {792, 41, 36, 34});
+        place(voicesDown, {820, 41, 36, 34});
+        const char* captions[] = {"Formant", "Carrier", "Bands", "Release",
+                                  "Noise",   "Unused",  "Drive", "Morph"};
+        for (int j = 0; j < 8; ++j) {
+            knobs[j] = std::make_unique<Knob>(j == 7);
+            knobs[j]->setRange(0.0, 1.0);
+            knobs[j]->setValue(0.12 * (j + 1), juce::dontSendNotification);
+            if (j == 7) knobs[j]->getProperties().set("played", 0.6);
+            place(*knobs[j], {48 + 101 * j, 410, 96, 96});
+            labels[j].set(captions[j], j != 5);
+            place(labels[j], {50 + 101 * j, 386, 92, 30});
+        }
+        for (auto* k : {&input, &output}) {
+            k->setRange(0.0, 1.0);
+            k->setValue(0.5, juce::dontSendNotification);
+        }
+        place(input, {48, 538, 96, 96});
+        place(output, {755, 538, 96, 96});
+        const std::pair<LabelBox*, const char*> boxes[] = {
+            {&inputLabel, "Input"}, {&clipLabel, "Clip"}, {&hardwareLabel, "Hardware"},
+            {&aboutLabel, "About"}, {&diagLabel, "Diag"}, {&outputLabel, "Output"}};
+        for (const auto& [box, text] : boxes) box->set(text, true);
+        place(inputLabel, {50, 522, 92, 22});
+        place(clipLabel, {151, 522, 92, 22});
+        clip.setOn(true);
+        place(clip, {177, 566, 40, 40});
+        place(hardwareLabel, {555, 116, 92, 22});
+        place(hardware, {553, 146, 46, 36});
+        hardwareOn.setOn(true);
+        place(hardwareOn, {595, 143, 24, 24});
+        place(velm, {615, 148, 40, 14});
+        place(hardwareOff, {595, 161, 24, 24});
+        place(off, {615, 166, 40, 14});
+        place(aboutLabel, {656, 116, 92, 22});
+        place(about, {679, 146, 46, 36});
+        place(diagLabel, {757, 116, 92, 22});
+        place(diag, {780, 146, 46, 36});
+        place(outputLabel, {757, 522, 92, 22});
+        notice.setVersion("1.2.0");
+        place(notice, {50, 116, 294, 60});
+    }
+
+    ~PanelPreview() override {
+        for (auto* c : getChildren()) c->setLookAndFeel(nullptr);
+        setLookAndFeel(nullptr);
+    }
+
+    void paint(juce::Graphics& g) override {
+        const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const Skin::Pair& bg = skin().background;
+        const juce::Image& image = pixelScale > 2.0f && bg.x3.isValid() ? bg.x3 : bg.x2;
+        if (!image.isValid()) {
+            g.fillAll(juce::Colour(0xFFA01822u));
+            return;
+        }
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+  private:
+    void place(juce::Component& c, juce::Rectangle<int> bounds) {
+        addAndMakeVisible(c);
+        c.setBounds(bounds);
+    }
+
+    LookAndFeel lnf;
+    PresetDisplay preset;
+    PanelButton menu{"", "menu", 6}, previous{"", "left", 6}, next{"", "right", 6};
+    PanelButton voicesUp{"", "up", 6}, voicesDown{"", "down", 6};
+    LedDisplay voices;
+    PanelText voicesLabel{"VOICES"}, velm{"VELM"}, off{"OFF"};
+    std::unique_ptr<Knob> knobs[8];
+    LabelBox labels[8];
+    Knob input{false}, output{false};
+    LabelBox inputLabel, clipLabel, hardwareLabel, aboutLabel, diagLabel, outputLabel;
+    Led clip{"led-red", juce::Colour(0xFFFF3020u), 11.0f};
+    Led hardwareOn{"led-green", juce::Colour(0xFF3CF06Au), 8.0f};
+    Led hardwareOff{"led-green", juce::Colour(0xFF3CF06Au), 8.0f};
+    PanelButton hardware{"", "", 6}, about{"", "", 6}, diag{"", "", 6};
+    UpdateNotice notice;
+};
+
+TEST(ContactSheet, TheSkinnedPanelAtBothDensities) {
+    PanelPreview panel;
+    const juce::File sheet(juce::String(ZARN_CONTACT_SHEET));
+    for (const int scale : {2, 3}) {
+        const juce::Image image = test::render(panel, static_cast<float>(scale));
+        // The knob's centre shows the knob, not the panel.
+        const juce::Colour centre = test::pixelAt(image, static_cast<float>(scale), 96.0f, 458.0f);
+        EXPECT_LT(centre.getBrightness(), 0.3f);
+        const juce::File out = sheet.getSiblingFile("ui-panel@" + juce::String(scale) + "x.png");
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        ASSERT_TRUE(stream.openedOk());
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+        std::printf("panel preview: %s\n", out.getFullPathName().toRawUTF8());
+    }
 }
 
 } // namespace
