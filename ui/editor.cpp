@@ -272,8 +272,8 @@ void AboutOverlay::paint(juce::Graphics& g) {
     area.removeFromTop(std::min(14, area.getHeight()));
     const auto f = ui::font(FontRole::mono, 13.5f);
     for (const char* text : {
-             "Zarn Vocoder and Quorvane are names of their maker. This instrument is an "
-             "independent work.",
+             "Zarn Vocoder is made by Quorvane, and both names are Quorvane's trademarks. "
+             "This instrument is an independent work.",
              "The factory presets were designed for this instrument; each preset names its "
              "author.",
              "This software comes as it is, without warranty; the licence delivered with it "
