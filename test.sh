@@ -2,7 +2,8 @@
 # Runs every test: the full Release build with warnings as errors (with the skin generator,
 # whose rerun must redraw the committed images), then the core
 # library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the update check's and the plug-in's tests under ThreadSanitizer.
+# the update check's and the plug-in's tests under ThreadSanitizer, and the editor's tests
+# under AddressSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -23,3 +24,11 @@ cmake -S . -B build/thread -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
 cmake --build build/thread -j"$jobs" --target quorvane_update_tests zarn_plugin_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/plugin/tsan.supp" \
   ctest --test-dir build/thread --output-on-failure -j"$jobs" -L 'update|plugin'
+# The editor's tests in a Debug build under AddressSanitizer, where JUCE's assertions and
+# leak checks are live; any report of theirs fails the test.
+cmake -S . -B build/editor-asan -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
+  "-DCMAKE_C_FLAGS=-fsanitize=address -fno-omit-frame-pointer" \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=address -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address
+cmake --build build/editor-asan -j"$jobs" --target zarn_editor_tests
+ctest --test-dir build/editor-asan --output-on-failure -j"$jobs" -L editor

@@ -2,6 +2,7 @@
 
 #include "patch/preset_bank.h"
 #include "plugin/embedded_files.h"
+#include "ui/editor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -548,7 +549,7 @@ bool ZarnVocoderProcessor::hasEditor() const {
 }
 
 juce::AudioProcessorEditor* ZarnVocoderProcessor::createEditor() {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new ZarnVocoderEditor(*this);
 }
 
 bool ZarnVocoderProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3 clang-format
+  xvfb jackd2 jalv x11-utils imagemagick
   libgtest-dev libbenchmark-dev
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev

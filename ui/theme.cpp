@@ -74,20 +74,37 @@ juce::Font fontFrom(const juce::Typeface::Ptr& typeface, float height) {
 
 } // namespace detail
 
+namespace {
+
+// The three embedded typefaces, loaded together on first use. They go when JUCE shuts down,
+// while its leak checks still count them, and load again if JUCE starts once more (a host
+// may unload every instance of the plug-in and then make a new one).
+class EmbeddedTypefaces : public juce::DeletedAtShutdown {
+  public:
+    EmbeddedTypefaces()
+        : sans(detail::loadTypeface(uiResource, "NotoSans-Bold.ttf")),
+          monoBold(detail::loadTypeface(uiResource, "NotoSansMono-Bold.ttf")),
+          mono(detail::loadTypeface(uiResource, "NotoSansMono-Medium.ttf")) {}
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr sans, monoBold, mono;
+
+    JUCE_DECLARE_SINGLETON(EmbeddedTypefaces, false)
+};
+
+} // namespace
+
+JUCE_IMPLEMENT_SINGLETON(EmbeddedTypefaces)
+
 juce::Font font(FontRole role, float height) {
-    // Loaded together on the first call, in this order, and kept for the process.
-    static const juce::Typeface::Ptr sans = detail::loadTypeface(uiResource, "NotoSans-Bold.ttf");
-    static const juce::Typeface::Ptr monoBold =
-        detail::loadTypeface(uiResource, "NotoSansMono-Bold.ttf");
-    static const juce::Typeface::Ptr mono =
-        detail::loadTypeface(uiResource, "NotoSansMono-Medium.ttf");
+    const auto& faces = *EmbeddedTypefaces::getInstance();
     switch (static_cast<int>(role)) {
     case static_cast<int>(FontRole::sans):
-        return detail::fontFrom(sans, height);
+        return detail::fontFrom(faces.sans, height);
     case static_cast<int>(FontRole::monoBold):
-        return detail::fontFrom(monoBold, height);
+        return detail::fontFrom(faces.monoBold, height);
     default:
-        return detail::fontFrom(mono, height);
+        return detail::fontFrom(faces.mono, height);
     }
 }
 
