@@ -7,6 +7,7 @@
 #include <lv2/state/state.h>
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace zarn::host {
@@ -56,7 +57,7 @@ World::World(const std::string& bundleDir) : world(lilv_world_new()) {
     unmapFeature = {this, unmapCallback};
     // As a host searches: the bundle's own folder, then the system's (for the LV2
     // vocabulary), and no user folder that may hold an installed copy.
-    std::string dir = bundleDir;
+    std::string dir = std::filesystem::absolute(bundleDir).lexically_normal().string();
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     const auto slash = dir.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : dir.substr(0, slash);
