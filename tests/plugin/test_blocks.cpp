@@ -9,7 +9,9 @@
 #include <new>
 #include <vector>
 
-// Counts heap allocations made on a thread while it asks for them to be counted.
+// Counts heap allocations made on a thread while it asks for them to be counted (not
+// under ThreadSanitizer, which keeps the allocator to itself).
+#if !defined(__SANITIZE_THREAD__)
 namespace {
 thread_local bool countAllocations = false;
 std::atomic<int> allocations{0};
@@ -47,6 +49,7 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace zarn {
 namespace {
@@ -271,6 +274,11 @@ TEST(Blocks, EventsBeyondTheBlockPlayAfterItAndEmptyBlocksStillCount) {
     const auto reference =
         play(*p, 8, 256, {{1, 0, noteOn}, {1, 0, juce::MidiMessage::noteOn(1, 64, 0.8f)}});
     EXPECT_EQ(late, reference);
+    // An event before the current position is handled there, without rendering.
+    p->prepareToPlay(48000.0, 256);
+    const auto early =
+        play(*p, 8, 256, {{1, -7, noteOn}, {1, 0, juce::MidiMessage::noteOn(1, 64, 0.8f)}});
+    EXPECT_EQ(early, reference);
     EXPECT_GT(peak(late), 1e-3f);
 
     const auto blocks = p->blocksProcessed.load();
@@ -326,6 +334,46 @@ TEST(Blocks, NonFiniteInputIsScrubbedAndClipsStick) {
     EXPECT_TRUE(std::isfinite(p->outputPeak.load()));
 }
 
+TEST(Blocks, TheVoiceComesFromTheSidechainThenTheMainInput) {
+    using Set = juce::AudioChannelSet;
+    struct Case {
+        Set main, side;
+        int source;
+    };
+    const Case cases[] = {
+        {Set::stereo(), Set::disabled(), 0},    {Set::mono(), Set::disabled(), 0},
+        {Set::stereo(), Set::stereo(), 1},      {Set::disabled(), Set::mono(), 1},
+        {Set::disabled(), Set::disabled(), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.main.getDescription() + " / " + c.side.getDescription());
+        Processor p; // outside LV2: with the sidechain bus
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.main);
+        layout.inputBuses.add(c.side);
+        layout.outputBuses.add(Set::stereo());
+        ASSERT_TRUE(p.setBusesLayout(layout));
+        p.prepareToPlay(48000.0, 128);
+        const int mainChannels = c.main.size(), sideChannels = c.side.size();
+        juce::AudioBuffer<float> buffer(std::max(2, mainChannels + sideChannels), 128);
+        buffer.clear();
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.setSample(ch, 3, 0.1f * float(ch + 1)); // each channel its own peak
+        test::set(p, "input", 6.0f);
+        juce::MidiBuffer midi;
+        p.processBlock(buffer, midi);
+        EXPECT_EQ(p.voiceSource.load(), c.source);
+        EXPECT_EQ(p.busChannels[0].load(), mainChannels);
+        EXPECT_EQ(p.busChannels[1].load(), sideChannels);
+        EXPECT_EQ(p.busEnabled[1].load(), sideChannels > 0);
+        EXPECT_FLOAT_EQ(p.busPeak[0].load(), mainChannels > 0 ? 0.1f * float(mainChannels) : 0.0f);
+        EXPECT_FLOAT_EQ(p.busPeak[1].load(),
+                        sideChannels > 0 ? 0.1f * float(mainChannels + sideChannels) : 0.0f);
+        // With or without a voice, the input trim glides by the block's length.
+        EXPECT_EQ(ProcessorProbe::inputRamp(p).remaining, 960 - 128);
+    }
+}
+
 struct LatencyListener : juce::AudioProcessorListener {
     std::vector<int> changed;
     int latencyChanges = 0;
@@ -371,8 +419,8 @@ TEST(Blocks, LatencyIsReportedFromPrepareAndThenOnlyFromTheTimer) {
 }
 
 TEST(Blocks, ProcessBlockAllocatesNothing) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers allocate on their own";
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer keeps the allocator to itself";
 #else
     const auto p = test::makeLv2Processor(false);
     p->prepareToPlay(48000.0, 512);
