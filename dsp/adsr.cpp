@@ -53,8 +53,8 @@ void Adsr::setParams(Shape shape, int attack, int decay, int sustain, int releas
     }
     stages[1] = {knob::linear(sustain) >> 1, st::kEnvDecayCoef[knob::clamp(decay)], 0};
     stages[2] = {0, st::kEnvDecayCoef[knob::clamp(release)], 0};
-    outScale = invert ? -0x200000 : 0x200000;
-    outOffset = invert ? 0x200000 : 0;
+    outScale = invert ? -dsp24::kControlUnity : dsp24::kControlUnity;
+    outOffset = invert ? dsp24::kControlUnity : 0;
 }
 
 void Adsr::reset() {
@@ -78,8 +78,8 @@ void ModEnv::setParams(int attack, int decay, int sustainKnob, int release, bool
     decayCoef = st::kEnvDecayCoef[knob::clamp(decay)];
     releaseCoef = st::kEnvDecayCoef[knob::clamp(release)];
     sustain = knob::linear(sustainKnob);
-    outScale = invert ? -0x200000 : 0x200000;
-    outOffset = invert ? 0x200000 : 0;
+    outScale = invert ? -dsp24::kControlUnity : dsp24::kControlUnity;
+    outOffset = invert ? dsp24::kControlUnity : 0;
 }
 
 void ModEnv::reset() {

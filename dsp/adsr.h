@@ -27,7 +27,7 @@ class Adsr {
     };
 
     Stage stages[3]; // attack, decay, release
-    int32 outScale = 0x200000;
+    int32 outScale = dsp24::kControlUnity;
     int32 outOffset = 0;
 
     int32 level = 0;
@@ -50,7 +50,7 @@ class ModEnv {
     int32 decayCoef = 0;
     int32 releaseCoef = 0;
     int32 sustain = 0;
-    int32 outScale = 0x200000;
+    int32 outScale = dsp24::kControlUnity;
     int32 outOffset = 0;
 
     int32 level = 0;

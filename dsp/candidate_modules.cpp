@@ -1,6 +1,6 @@
 #include "dsp/candidate_modules.h"
 
-#include "dsp/osc_a.h"
+#include "dsp/osc_kernels.h"
 
 namespace zarn {
 
@@ -18,10 +18,10 @@ int32 formantNext(int32 x) {
     return dsp24::sext24(y);
 }
 
-// The low-pass opens with the frequency, from 6207570 towards 8304722.
+// The low-pass opens with the frequency, from 6207570 towards 0.99.
 int32 formantLowpass(int32 frequency) {
     const int64 d = frequency >> 3; // the sub-step increment
-    if (frequency >= 0x100000) return 8304722;
+    if (frequency >= 0x100000) return dsp24::q23(0.99);
     return dsp24::store(dsp24::load(6207570) + 32 * d * (int64{1} << 24) - 2048 * d * d);
 }
 
@@ -38,7 +38,7 @@ int32 OscSlvC::processSample(int master, int fm) {
     master = dsp24::sext24(master), fm = dsp24::sext24(fm);
     const int64 c = knobs.incrementAcc(master, fm);
     // The first half-step takes the exact increment c / 2, low bits and all.
-    const int64 g = osck::sawStep(phase, dsp24::store(c >> 1), false, 0, true, c >> 1);
+    const int64 g = osck::sawStep(phase, dsp24::store(c >> 1), {.exact = true, .first = c >> 1});
     const int32 out = dsp24::store(osck::withHistory(history, g >> 4));
     return knobs.mute ? 0 : out;
 }
@@ -49,78 +49,38 @@ FormantOsc::FormantOsc() {
     update();
 }
 
+constexpr ParamRow<FormantOsc> FormantOsc::paramRows[] = {
+    {.knob = &FormantOsc::coarse,
+     .slot = &FormantOsc::freqWord,
+     .joint = prow::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
+    {.knob = &FormantOsc::fine,
+     .slot = &FormantOsc::freqWord,
+     .joint = prow::both<knob::oscFrequency, &FormantOsc::coarse, &FormantOsc::fine>},
+    {.knob = &FormantOsc::kbt, .max = 1, .law = osck::keyTrackSwitch},
+    {.knob = &FormantOsc::mute, .max = 1},
+    {.knob = &FormantOsc::timbre,
+     .slot = &FormantOsc::timbreWord,
+     .law = [](int k) { return k * 0x8000; }},
+    {.knob = &FormantOsc::pma1, .slot = &FormantOsc::pma1Word, .law = osck::modAmount},
+    {.knob = &FormantOsc::pma2, .slot = &FormantOsc::pma2Word, .law = osck::modAmount},
+};
+
+void FormantOsc::update() {
+    prow::update(paramRows, *this);
+    kbtWord = word(Param::kbt); // a switch: setWord leaves it alone
+}
+
 void FormantOsc::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = knob::toSwitch(value);
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    case Param::timbre:
-        timbre = k;
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 FormantOsc::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return kbt ? 0x400000 : 0;
-    case Param::mute:
-        return mute;
-    case Param::timbre:
-        return timbre * 0x8000;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    }
-    return 0;
-}
-
-int32* FormantOsc::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::timbre:
-        return &timbreWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    case Param::kbt:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void FormantOsc::update() {
-    for (Param p : {Param::coarse, Param::timbre, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
-    kbtWord = word(Param::kbt);
+    return prow::word(paramRows, *this, p);
 }
 
 void FormantOsc::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void FormantOsc::reset(int startPhase) {
@@ -133,11 +93,8 @@ void FormantOsc::reset(int startPhase) {
 }
 
 void FormantOsc::controlTick(int pitch, int mod1, int mod2, int timbreIn) {
-    pitch = dsp24::sext24(pitch), mod1 = dsp24::sext24(mod1), mod2 = dsp24::sext24(mod2);
+    frequency = osck::pitchFrequency(pitch, mod1, mod2, {kbtWord, pma1Word, pma2Word, freqWord});
     timbreIn = dsp24::sext24(timbreIn);
-    const int32 e =
-        OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
-    frequency = dsp24::store(osck::frequencyAcc(e, freqWord));
     lowpass = formantLowpass(frequency);
     // The seed is odd, so the register never starts from zero.
     const int64 s = (int64{timbreWord} + timbreIn) & ~int64{0x7FFF};
@@ -172,7 +129,7 @@ void LevelSwitch::setLevel(int k) {
     levelWord = word();
 }
 
-int LevelSwitch::word() const {
+int32 LevelSwitch::word() const {
     return osck::modAmount(level);
 }
 
@@ -182,9 +139,9 @@ void LevAdd::setParams(int k, int u) {
     offsetWord = word();
 }
 
-int LevAdd::word() const {
-    if (level >= 127) return 0x200000; // full scale in both modes
-    return unipolar ? level * 16384 : level * 32768 - 0x200000;
+int32 LevAdd::word() const {
+    if (level >= 127) return dsp24::kControlUnity; // full scale in both modes
+    return unipolar ? level * 16384 : level * 32768 - dsp24::kControlUnity;
 }
 
 } // namespace zarn

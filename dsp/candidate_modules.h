@@ -49,7 +49,7 @@ class FormantOsc {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<FormantOsc> paramRows[7];
     void update();
 
     int coarse = 64;
@@ -82,7 +82,7 @@ class FormantOsc {
 class LevelSwitch {
   public:
     void setLevel(int level);
-    int word() const;
+    int32 word() const;
 
     int32 levelWord = 0;
 
@@ -97,7 +97,7 @@ class Switch14 : public LevelSwitch {};
 class LevAdd {
   public:
     void setParams(int level, int unipolar);
-    int word() const;
+    int32 word() const;
 
     int32 offsetWord = 0;
 

@@ -49,9 +49,9 @@ void CarrierSynth::reset(uint32 seed) {
 void CarrierSynth::controlTick() {
     for (int j = 0; j < allocator.numVoices(); ++j) {
         VoiceAllocator::VoiceSlot& slot = allocator.voices[j];
-        const int gate = slot.gate && !slot.retrigger ? 0x200000 : 0;
+        const int gate = slot.gate && !slot.retrigger ? dsp24::kControlUnity : 0;
         slot.retrigger = false;
-        voices_[j].envWord = voices_[j].env.tick(gate, 0, 0x200000);
+        voices_[j].envWord = voices_[j].env.tick(gate, 0, dsp24::kControlUnity);
     }
 }
 

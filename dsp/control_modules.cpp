@@ -1,7 +1,6 @@
 #include "dsp/control_modules.h"
 
 #include "dsp/noise_step.h"
-#include "dsp/osc_a.h"
 #include "dsp/osc_kernels.h"
 #include "dsp/tables.h"
 
@@ -35,8 +34,8 @@ int32 lfoWave(int wave, int64 p, bool shifted) {
         return static_cast<int32>((-q) >> 2);
     }
     case 4:
-        if (shifted) return sext24(p - 0x800000) <= 0 ? 0x1FFFFF : -0x200000;
-        return sext24(p) < 0 ? -0x200000 : 0x1FFFFF;
+        if (shifted) return sext24(p - 0x800000) <= 0 ? 0x1FFFFF : -dsp24::kControlUnity;
+        return sext24(p) < 0 ? -dsp24::kControlUnity : 0x1FFFFF;
     default: {
         const int64 q = shifted ? sext24(p + 0x400000) : sext24(p);
         const int64 x = 2 * dsp24::magnitude(q) - 0x7FFFFF; // -1 at q = 0, +1 at |q| = 1
@@ -68,7 +67,7 @@ struct LfoRate {
 LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
     // The oscillators' exponential with a quarter of the accumulator: a semitone
     // is 2^41 of the rate modulation.
-    const int64 h = int64{OscA::pitchExp(modAcc >> 2)} * rateBase;
+    const int64 h = int64{osck::pitchExp(modAcc >> 2)} * rateBase;
     return {store(h * 4096), store(h * 256)};
 }
 
@@ -76,75 +75,37 @@ LfoRate modulatedRate(int64 modAcc, int32 rateBase) {
 
 // --- LfoA ------------------------------------------------------------------
 
+constexpr ParamRow<LfoA> LfoA::paramRows[] = {
+    {.knob = &LfoA::rate,
+     .slot = &LfoA::rateBase,
+     .joint = prow::both<rateWord, &LfoA::range, &LfoA::rate>},
+    {.knob = &LfoA::range, .max = 2, .law = prow::none},
+    {.knob = &LfoA::wave, .max = 4, .law = prow::none},
+    {.knob = &LfoA::rateMod, .slot = &LfoA::rateModWord, .law = osck::modAmount},
+    {}, // mono: an action, in setParam
+    {.knob = &LfoA::rateMod2, .slot = &LfoA::rateMod2Word, .law = knob::linear},
+    {.knob = &LfoA::phase,
+     .slot = &LfoA::phaseOffset,
+     .law = [](int k) { return k * 0x20000 - 0x800000; }},
+    {.knob = &LfoA::mute, .max = 1, .law = prow::none},
+};
+
 void LfoA::setParam(Param p, int value) {
-    const int v = knob::clamp(value);
-    switch (p) {
-    case Param::rate:
-        rate = v;
-        break;
-    case Param::range:
-        range = std::min(v, 2);
-        break;
-    case Param::wave:
-        wave = std::min(v, 4);
-        break;
-    case Param::rateMod:
-        rateMod = v;
-        break;
-    case Param::mono:
-        if (value > 0) phaseAcc = 0;
-        break;
-    case Param::rateMod2:
-        rateMod2 = v;
-        break;
-    case Param::phase:
-        phase = v;
-        break;
-    case Param::mute:
-        mute = value > 0;
-        break;
-    }
+    if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
-int LfoA::word(Param p) const {
-    switch (p) {
-    case Param::rate:
-        return rateWord(range, rate);
-    case Param::rateMod:
-        return osck::modAmount(rateMod);
-    case Param::rateMod2:
-        return knob::linear(rateMod2);
-    case Param::phase:
-        return phase * 0x20000 - 0x800000;
-    default:
-        return 0;
-    }
+int32 LfoA::word(Param p) const {
+    return prow::word(paramRows, *this, p);
 }
 
-void LfoA::setWord(Param p, int w) {
-    w = sext24(w);
-    switch (p) {
-    case Param::rate:
-        rateBase = w;
-        break;
-    case Param::rateMod:
-        rateModWord = w;
-        break;
-    case Param::rateMod2:
-        rateMod2Word = w;
-        break;
-    case Param::phase:
-        phaseOffset = w;
-        break;
-    default:
-        break;
-    }
+void LfoA::setWord(Param p, int32 w) {
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void LfoA::words() {
-    for (Param p : {Param::rate, Param::rateMod, Param::rateMod2, Param::phase})
-        setWord(p, word(p));
+    prow::update(paramRows, *this);
 }
 
 void LfoA::reset(int startPhase) {
@@ -168,51 +129,33 @@ int LfoA::tick(int rateModIn, int rateMod2In, int sync) {
 
 // --- LfoC ------------------------------------------------------------------
 
+constexpr ParamRow<LfoC> LfoC::paramRows[] = {
+    {.knob = &LfoC::rate,
+     .slot = &LfoC::rateBase,
+     .joint = prow::both<rateWord, &LfoC::range, &LfoC::rate>},
+    {.knob = &LfoC::range, .max = 2, .law = prow::none},
+    {.knob = &LfoC::wave, .max = 4, .law = prow::none},
+    {.knob = &LfoC::rateMod, .slot = &LfoC::rateModWord, .law = osck::modAmount},
+    {}, // mono: an action, in setParam
+    {.knob = &LfoC::mute, .max = 1, .law = prow::none},
+};
+
 void LfoC::setParam(Param p, int value) {
-    const int v = knob::clamp(value);
-    switch (p) {
-    case Param::rate:
-        rate = v;
-        break;
-    case Param::range:
-        range = std::min(v, 2);
-        break;
-    case Param::wave:
-        wave = std::min(v, 4);
-        break;
-    case Param::rateMod:
-        rateMod = v;
-        break;
-    case Param::mono:
-        if (value > 0) phaseAcc = 0;
-        break;
-    case Param::mute:
-        mute = value > 0;
-        break;
-    }
+    if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
-int LfoC::word(Param p) const {
-    switch (p) {
-    case Param::rate:
-        return rateWord(range, rate);
-    case Param::rateMod:
-        return osck::modAmount(rateMod);
-    default:
-        return 0;
-    }
+int32 LfoC::word(Param p) const {
+    return prow::word(paramRows, *this, p);
 }
 
-void LfoC::setWord(Param p, int w) {
-    w = sext24(w);
-    if (p == Param::rate) rateBase = w;
-    if (p == Param::rateMod) rateModWord = w;
+void LfoC::setWord(Param p, int32 w) {
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void LfoC::words() {
-    setWord(Param::rate, word(Param::rate));
-    setWord(Param::rateMod, word(Param::rateMod));
+    prow::update(paramRows, *this);
 }
 
 void LfoC::reset(int startPhase) {
@@ -232,55 +175,43 @@ int LfoC::tick(int rateModIn) {
 
 // --- LfoSlave --------------------------------------------------------------
 
+constexpr ParamRow<LfoSlave> LfoSlave::paramRows[] = {
+    {.knob = &LfoSlave::rate,
+     .slot = &LfoSlave::ratioWord,
+     .law = [](int k) { return ct::kDetune[k]; }},
+    {.knob = &LfoSlave::phase,
+     .slot = &LfoSlave::phaseOffset,
+     .law = [](int k) { return k == 127 ? dsp24::kMax : k * 0x20000 - 0x800000; }},
+    {.knob = &LfoSlave::wave, .max = 4, .law = prow::none},
+    {}, // Param 3 has no effect
+    {.knob = &LfoSlave::mute, .max = 1, .law = prow::none},
+};
+
 void LfoSlave::setParam(Param p, int value) {
-    const int v = knob::clamp(value);
-    switch (p) {
-    case Param::rate:
-        rate = v;
-        break;
-    case Param::phase:
-        phase = v;
-        break;
-    case Param::wave:
-        wave = std::min(v, 4);
-        break;
-    case Param::mute:
-        mute = value > 0;
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
-int LfoSlave::word(Param p) const {
-    switch (p) {
-    case Param::rate:
-        return ct::kDetune[rate];
-    case Param::phase:
-        return phase == 127 ? dsp24::kMax : phase * 0x20000 - 0x800000;
-    default:
-        return 0;
-    }
+int32 LfoSlave::word(Param p) const {
+    return prow::word(paramRows, *this, p);
 }
 
-void LfoSlave::setWord(Param p, int w) {
-    w = sext24(w);
-    if (p == Param::rate) ratioWord = w;
-    if (p == Param::phase) phaseOffset = w;
+void LfoSlave::setWord(Param p, int32 w) {
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void LfoSlave::words() {
-    setWord(Param::rate, word(Param::rate));
-    setWord(Param::phase, word(Param::phase));
+    prow::update(paramRows, *this);
 }
 
 void LfoSlave::reset(int startPhase) {
     prevSync = 0;
-    phaseAcc = kind == 0 ? sext24(startPhase) : load(sext24(startPhase));
+    phaseAcc = kind == lfo ? sext24(startPhase) : load(sext24(startPhase));
 }
 
 int LfoSlave::tick(int masterRate, int sync) {
     const int64 d = 8 * int64{masterRate} * ratioWord;
-    if (kind == 0) {
+    if (kind == lfo) {
         if (dsp24::risingEdge(prevSync, sync))
             phaseAcc = 0;
         else
@@ -293,29 +224,25 @@ int LfoSlave::tick(int masterRate, int sync) {
     phaseAcc = wrap48(old + d);
     const int64 a = dsp24::magnitude(old) - (int64{1} << 46);
     switch (kind) {
-    case 1:
+    case saw:
         return static_cast<int32>(phaseAcc >> 26);
-    case 2:
+    case sine:
         return 2 * a > dsp24::kAccMax ? 0x1FFFFA : sinePoly((2 * a) >> 24);
-    default:
+    default: // triangle
         return static_cast<int32>(a >> 25);
     }
 }
 
 // --- AdEnv -----------------------------------------------------------------
 
+constexpr ParamRow<AdEnv> AdEnv::paramRows[] = {
+    {.knob = &AdEnv::attack},
+    {.knob = &AdEnv::decay},
+    {.knob = &AdEnv::decayOnGateOff, .max = 1},
+};
+
 void AdEnv::setParam(Param p, int value) {
-    switch (p) {
-    case Param::attack:
-        attack = knob::clamp(value);
-        break;
-    case Param::decay:
-        decay = knob::clamp(value);
-        break;
-    case Param::decayOnGateOff:
-        decayOnGateOff = value > 0;
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
 }
 
 void AdEnv::reset() {
@@ -358,7 +285,7 @@ void PortamentoA::setTime(int t) {
     coef = st::kEnvDecayCoef[time];
 }
 
-int PortamentoA::word() const {
+int32 PortamentoA::word() const {
     return st::kEnvDecayCoef[time];
 }
 
@@ -381,7 +308,7 @@ void PortamentoB::setTime(int t) {
     coef = st::kEnvDecayCoef[time];
 }
 
-int PortamentoB::word() const {
+int32 PortamentoB::word() const {
     return st::kEnvDecayCoef[time];
 }
 
@@ -404,24 +331,14 @@ int PortamentoB::tick(int target, int gateIn) {
 
 // --- ControlMixer ----------------------------------------------------------
 
+constexpr ParamRow<ControlMixer> ControlMixer::paramRows[] = {
+    {.knob = &ControlMixer::invert1, .max = 1}, {.knob = &ControlMixer::level1},
+    {.knob = &ControlMixer::invert2, .max = 1}, {.knob = &ControlMixer::level2},
+    {.knob = &ControlMixer::linear, .max = 1},
+};
+
 void ControlMixer::setParam(Param p, int value) {
-    switch (p) {
-    case Param::invert1:
-        invert1 = value > 0;
-        break;
-    case Param::level1:
-        level1 = knob::clamp(value);
-        break;
-    case Param::invert2:
-        invert2 = value > 0;
-        break;
-    case Param::level2:
-        level2 = knob::clamp(value);
-        break;
-    case Param::linear:
-        linear = value > 0;
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     words();
 }
 
@@ -460,7 +377,7 @@ int ClkDiv::tick(int x, int resetIn) {
     // A reset parks the counter at the end of a low phase: the next change starts high.
     if (dsp24::risingEdge(prevReset, resetIn)) counter = 2 * divider + 1;
     if (counter >= 2 * divider + 2) counter = 0;
-    return counter <= divider ? 0x200000 : 0;
+    return counter <= divider ? dsp24::kControlUnity : 0;
 }
 
 // --- PartialGen ------------------------------------------------------------
@@ -489,7 +406,7 @@ void RndPulsGen::reset() {
 
 int RndPulsGen::tick() {
     const int32 inc = st::kCoarseFreq[density] >> 6;
-    const int out = (lfsr & 0x800000) != 0 ? 0 : 0x200000;
+    const int out = (lfsr & 0x800000) != 0 ? 0 : dsp24::kControlUnity;
     if (int64{phase} + inc > dsp24::kMax) lfsr = noiseStep(lfsr);
     phase = sext24(int64{phase} + inc);
     return out;

@@ -17,8 +17,8 @@ class LfoA {
     LfoA() { words(); }
 
     void setParam(Param p, int value);
-    int word(Param p) const;
-    void setWord(Param p, int w);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
     void words();
     void reset(int startPhase);
 
@@ -27,13 +27,14 @@ class LfoA {
     int32 rateOut = 0; // rate word of the last tick: the master rate of slave LFOs
 
   private:
+    static const ParamRow<LfoA> paramRows[8];
     int rate = 0;
     int range = 0;
     int wave = 0;
     int rateMod = 0;
     int rateMod2 = 0;
     int phase = 64; // no offset
-    bool mute = false;
+    int mute = 0;
 
     int32 rateBase = 0;
     int32 rateModWord = 0;
@@ -52,8 +53,8 @@ class LfoC {
     LfoC() { words(); }
 
     void setParam(Param p, int value);
-    int word(Param p) const;
-    void setWord(Param p, int w);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
     void words();
     void reset(int startPhase);
 
@@ -62,11 +63,12 @@ class LfoC {
     int32 rateOut = 0;
 
   private:
+    static const ParamRow<LfoC> paramRows[6];
     int rate = 0;
     int range = 0;
     int wave = 0;
     int rateMod = 0;
-    bool mute = false;
+    int mute = 0;
 
     int32 rateBase = 0;
     int32 rateModWord = 0;
@@ -83,20 +85,23 @@ class LfoSlave {
     LfoSlave() { words(); }
 
     void setParam(Param p, int value);
-    int word(Param p) const;
-    void setWord(Param p, int w);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
     void words();
     void reset(int startPhase);
 
     int tick(int masterRate, int sync);
 
-    int32 kind = 0; // 0 LFO, 1 saw, 2 sine, 3 triangle; set before reset
+    // What the slave makes of its phase; set before reset.
+    enum Kind : int32 { lfo = 0, saw = 1, sine = 2, triangle = 3 };
+    int32 kind = lfo;
 
   private:
+    static const ParamRow<LfoSlave> paramRows[5];
     int rate = 64; // unison with the master
     int phase = 64;
     int wave = 0;
-    bool mute = false;
+    int mute = 0;
 
     int32 ratioWord = 0;
     int32 phaseOffset = 0;
@@ -116,9 +121,10 @@ class AdEnv {
     int tick(int gate, int amplitude);
 
   private:
+    static const ParamRow<AdEnv> paramRows[3];
     int32 attack = 0;
     int32 decay = 0;
-    bool decayOnGateOff = false;
+    int decayOnGateOff = 0;
 
     int32 level = 0;
     int32 prevGate = 0;
@@ -131,7 +137,7 @@ class PortamentoA {
     PortamentoA() { setTime(0); }
 
     void setTime(int time);
-    int word() const;
+    int32 word() const;
     void reset();
     int tick(int target, int enable);
 
@@ -149,7 +155,7 @@ class PortamentoB {
     PortamentoB() { setTime(0); }
 
     void setTime(int time);
-    int word() const;
+    int32 word() const;
     void reset();
     int tick(int target, int gateIn);
 
@@ -174,13 +180,14 @@ class ControlMixer {
     int tick(int a, int b) const;
 
   private:
+    static const ParamRow<ControlMixer> paramRows[5];
     void words();
 
-    bool invert1 = false;
+    int invert1 = 0;
     int level1 = 0;
-    bool invert2 = false;
+    int invert2 = 0;
     int level2 = 0;
-    bool linear = false;
+    int linear = 0;
 
     int32 word1 = 0;
     int32 word2 = 0;

@@ -1,7 +1,7 @@
 #include "dsp/drum_synth.h"
 
 #include "dsp/noise_step.h"
-#include "dsp/osc_a.h"
+#include "dsp/osc_kernels.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -16,7 +16,7 @@ namespace vt = vo_tables;
 
 namespace {
 
-constexpr int64 kFiltDampBase = 8304722; // 0.99: the resonance never quite cancels the damping
+constexpr int64 kFiltDampBase = dsp24::q23(0.99); // the resonance never quite cancels the damping
 
 constexpr bool outside48(int64 acc) {
     return acc > dsp24::kAccMax || acc < dsp24::kAccMin;
@@ -60,104 +60,53 @@ DrumSynth::DrumSynth() {
     reset();
 }
 
+// The words of the knobs; setWord derives the pitch, detune, decay and
+// resonance coefficients from theirs and stores the others.
+constexpr ParamRow<DrumSynth> DrumSynth::paramRows[] = {
+    {.knob = &DrumSynth::osc1Pitch},
+    {.knob = &DrumSynth::osc2Dtune},
+    {.knob = &DrumSynth::osc1Decay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::osc2Decay, .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::osc1Level,
+     .slot = &DrumSynth::osc1Gain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::osc2Level,
+     .slot = &DrumSynth::osc2Gain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::filtFreq,
+     .slot = &DrumSynth::filtFreqWord,
+     .law = [](int k) { return vt::kSvfFreq[k]; }},
+    {.knob = &DrumSynth::filtRes, .law = knob::quarter},
+    {.knob = &DrumSynth::filtSwp, .slot = &DrumSynth::sweepWord, .law = knob::linear},
+    {.knob = &DrumSynth::filtDcy,
+     .slot = &DrumSynth::filtDecay,
+     .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::filtType, .max = 2},
+    {.knob = &DrumSynth::bendAmt,
+     .slot = &DrumSynth::bendGain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::bendDecay,
+     .slot = &DrumSynth::bendDecayWord,
+     .law = [](int k) { return st::kEnvDecayCoef[k]; }},
+    {.knob = &DrumSynth::click,
+     .slot = &DrumSynth::clickGain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::noise,
+     .slot = &DrumSynth::noiseGain,
+     .law = [](int k) { return vt::kLevel[k]; }},
+    {.knob = &DrumSynth::mute, .max = 1},
+};
+
 void DrumSynth::setParam(Param p, int value) {
-    const int max = p == Param::filtType ? 2 : p == Param::mute ? 1 : 127;
-    const int v = knob::clamp(value, max);
-    switch (p) {
-    case Param::osc1Pitch:
-        osc1Pitch = v;
-        break;
-    case Param::osc2Dtune:
-        osc2Dtune = v;
-        break;
-    case Param::osc1Decay:
-        osc1Decay = v;
-        break;
-    case Param::osc2Decay:
-        osc2Decay = v;
-        break;
-    case Param::osc1Level:
-        osc1Level = v;
-        break;
-    case Param::osc2Level:
-        osc2Level = v;
-        break;
-    case Param::filtFreq:
-        filtFreq = v;
-        break;
-    case Param::filtRes:
-        filtRes = v;
-        break;
-    case Param::filtSwp:
-        filtSwp = v;
-        break;
-    case Param::filtDcy:
-        filtDcy = v;
-        break;
-    case Param::filtType:
-        filtType = v;
-        break;
-    case Param::bendAmt:
-        bendAmt = v;
-        break;
-    case Param::bendDecay:
-        bendDecay = v;
-        break;
-    case Param::click:
-        click = v;
-        break;
-    case Param::noise:
-        noise = v;
-        break;
-    case Param::mute:
-        mute = v;
-        break;
-    default:
-        return;
-    }
-    setWord(p, word(p));
+    if (prow::setKnob(paramRows, *this, p, value)) setWord(p, word(p));
 }
 
-int DrumSynth::word(Param p) const {
-    switch (p) {
-    case Param::osc1Pitch:
-        return osc1Pitch;
-    case Param::osc2Dtune:
-        return osc2Dtune;
-    case Param::osc1Decay:
-        return st::kEnvDecayCoef[osc1Decay];
-    case Param::osc2Decay:
-        return st::kEnvDecayCoef[osc2Decay];
-    case Param::osc1Level:
-        return vt::kLevel[osc1Level];
-    case Param::osc2Level:
-        return vt::kLevel[osc2Level];
-    case Param::filtFreq:
-        return vt::kSvfFreq[filtFreq];
-    case Param::filtRes:
-        return filtRes == 127 ? 0x200000 : filtRes * 16384;
-    case Param::filtSwp:
-        return knob::linear(filtSwp);
-    case Param::filtDcy:
-        return st::kEnvDecayCoef[filtDcy];
-    case Param::filtType:
-        return filtType;
-    case Param::bendAmt:
-        return vt::kLevel[bendAmt];
-    case Param::bendDecay:
-        return st::kEnvDecayCoef[bendDecay];
-    case Param::click:
-        return vt::kLevel[click];
-    case Param::noise:
-        return vt::kLevel[noise];
-    case Param::mute:
-        return mute;
-    }
-    return 0;
+int32 DrumSynth::word(Param p) const {
+    return prow::word(paramRows, *this, p);
 }
 
-void DrumSynth::setWord(Param p, int w) {
-    const int32 v = sext24(w);
+void DrumSynth::setWord(Param p, int32 w) {
+    const int32 v = prow::written(w);
     switch (p) {
     case Param::osc1Pitch:
         osc1Freq = pitchFreq(knob::clamp(w));
@@ -171,41 +120,15 @@ void DrumSynth::setWord(Param p, int w) {
     case Param::osc2Decay:
         osc2Damp = static_cast<int32>(2 * ((int64{v} * v) >> 24));
         break;
-    case Param::osc1Level:
-        osc1Gain = v;
-        break;
-    case Param::osc2Level:
-        osc2Gain = v;
-        break;
-    case Param::filtFreq:
-        filtFreqWord = v;
-        break;
     case Param::filtRes: {
         // Damping from the resonance: G = 1 - 0.99 B.
         const int64 B = dsp24::clampWord(4 * int64{v});
         filtDamp = store(load(dsp24::kMax) - 2 * B * kFiltDampBase);
         break;
     }
-    case Param::filtSwp:
-        sweepWord = v;
+    default: // the words that are stored as they come; the filter type and mute have none
+        prow::setWord(paramRows, *this, p, w);
         break;
-    case Param::filtDcy:
-        filtDecay = v;
-        break;
-    case Param::bendAmt:
-        bendGain = v;
-        break;
-    case Param::bendDecay:
-        bendDecayWord = v;
-        break;
-    case Param::click:
-        clickGain = v;
-        break;
-    case Param::noise:
-        noiseGain = v;
-        break;
-    default:
-        break; // the filter type and mute have no word
     }
 }
 
@@ -239,7 +162,7 @@ void DrumSynth::controlTick(int gateIn, int level, int pitch) {
     fenv = store(2 * env * filtDecay);
 
     // Pitch plus bend through the oscillators' exponential (65536 at 0).
-    const int32 factor = OscA::pitchExp(load(bend) + 2 * int64{pitch} * dsp24::kMax);
+    const int32 factor = osck::pitchExp(load(bend) + 2 * int64{pitch} * dsp24::kMax);
 
     // Four times the island-rate frequency word, since the resonators run at 24 kHz.
     const int32 f1 = store(int64{osc1Freq} * factor * 1024);
@@ -295,7 +218,7 @@ int DrumSynth::processSample() {
     f1a = store(N);
     const int64 M = load(f1b) + 2 * K * hp;
     f1b = store(M);
-    const int32 R = filtType == 0 ? f1a : filtType == 1 ? f1b : hp;
+    const int32 R = filtType == lowPass ? f1a : filtType == bandPass ? f1b : hp;
 
     // Stage 2.
     const int64 U = load(f2a) + 2 * K * f2b;
@@ -303,7 +226,7 @@ int DrumSynth::processSample() {
     const int32 hp2 = store(2 * int64{filtDamp} * R - 4 * L * f2b - U);
     const int64 S = load(f2b) + 2 * K * hp2;
     f2b = store(S);
-    const int64 X = filtType == 0 ? U : filtType == 1 ? S : load(hp2);
+    const int64 X = filtType == lowPass ? U : filtType == bandPass ? S : load(hp2);
 
     // Click: full height for the control period after a strike, then a fast decay.
     const int64 clickAcc = clickAmp > 0 ? load(clickAmp) : int64{clickState} * 13100506;

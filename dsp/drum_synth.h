@@ -20,7 +20,7 @@ class DrumSynth {
         filtRes,
         filtSwp,
         filtDcy,
-        filtType, // 0 low, 1 band, 2 high
+        filtType, // a FilterType
         bendAmt,
         bendDecay,
         click,
@@ -28,12 +28,15 @@ class DrumSynth {
         mute,
     };
 
+    // The values of the filter type knob.
+    enum FilterType : int { lowPass = 0, bandPass = 1, highPass = 2 };
+
     DrumSynth();
 
     // Recomputes only the word of p, so words written for other Params stay.
     void setParam(Param p, int value);
-    int word(Param p) const;
-    void setWord(Param p, int w);
+    int32 word(Param p) const;
+    void setWord(Param p, int32 w);
     void reset();
 
     // Envelopes, bend and resonators, once per control tick.
@@ -42,22 +45,24 @@ class DrumSynth {
     int processSample();
 
   private:
-    int32 osc1Pitch = 0;
-    int32 osc2Dtune = 0;
-    int32 osc1Decay = 16;
-    int32 osc2Decay = 16;
-    int32 osc1Level = 16;
-    int32 osc2Level = 16;
-    int32 filtFreq = 16;
-    int32 filtRes = 16;
-    int32 filtSwp = 16;
-    int32 filtDcy = 16;
-    int32 filtType = 0;
-    int32 bendAmt = 16;
-    int32 bendDecay = 16;
-    int32 click = 16;
-    int32 noise = 16;
-    int32 mute = 0;
+    static const ParamRow<DrumSynth> paramRows[16];
+
+    int osc1Pitch = 0;
+    int osc2Dtune = 0;
+    int osc1Decay = 16;
+    int osc2Decay = 16;
+    int osc1Level = 16;
+    int osc2Level = 16;
+    int filtFreq = 16;
+    int filtRes = 16;
+    int filtSwp = 16;
+    int filtDcy = 16;
+    int filtType = 0;
+    int bendAmt = 16;
+    int bendDecay = 16;
+    int click = 16;
+    int noise = 16;
+    int mute = 0;
 
     int32 filtDecay = 0;
     int32 osc1Freq = 0;

@@ -40,6 +40,23 @@ inline constexpr int64 kAccMax =
     (int64{1} << 47) - 1; // largest accumulator that stores unsaturated
 inline constexpr int64 kAccMin = -(int64{1} << 47);
 
+// Full scale of the control words: a gate that is on, the peak of an LFO, a
+// full envelope, and the unity gain of the control-rate VCAs.
+inline constexpr int32 kControlUnity = 0x200000;
+
+// A real constant as a fixed-point word with `bits` fraction bits, rounded to
+// nearest (halves away from zero): q23(0.99) is 0.99 as a Q23 word.
+consteval int64 fixed(double x, int bits) {
+    const double scaled = x * static_cast<double>(int64{1} << bits);
+    return static_cast<int64>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+consteval int32 q23(double x) {
+    return static_cast<int32>(fixed(x, 23));
+}
+consteval int32 q24(double x) {
+    return static_cast<int32>(fixed(x, 24));
+}
+
 // Rounds x * 2^23 by the current rounding mode (half to even by default) and saturates.
 // NaN has no word; it gives 0 rather than an undefined integer conversion.
 inline int32 toWord(double x) {
@@ -141,6 +158,12 @@ constexpr int32 linear(int k) {
     return k == 127 ? dsp24::kMax : k * 65536;
 }
 
+// k * 16384, the top knob reaching control full scale (0x200000).
+constexpr int32 quarter(int k) {
+    k = clamp(k);
+    return k == 127 ? dsp24::kControlUnity : k * 16384;
+}
+
 // Pulse-width law: 0 at k = 64, +-0x100000 at the ends.
 constexpr int32 centred(int k) {
     k = clamp(k);
@@ -169,6 +192,116 @@ int storeKnob(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {
     if (i >= 0) knobs[i] = knob::clamp(value, table[i].max);
     return i;
 }
+
+// One row of a module's Param table, in Param order: where the knob lives and
+// how far it goes, the word it drives and the law from knob to word. A module
+// without its own recomputation rules does setParam, word and setWord from it.
+template <class M> struct ParamRow {
+    int M::*knob;
+    int max = 127;
+    int32 M::*slot = nullptr;           // the word setWord writes; null: no word of its own
+    int32 (*law)(int) = nullptr;        // the knob's word; null: word() gives the knob
+    int32 (*joint)(const M&) = nullptr; // in place of law: a word of several knobs
+};
+
+// The word row of a module that keeps its knobs in an array beside a `params`
+// descriptor table (which holds the ranges): the word slot and the law of the
+// knob at the same position.
+template <class M> struct WordRow {
+    int32 M::*slot = nullptr;    // null: no word of its own
+    int32 (*law)(int) = nullptr; // null: word() gives the knob
+};
+
+// setParam, word and setWord of a module from its rows.
+namespace prow {
+
+// The one rule of setWord in every module: a word beyond 24 bits saturates.
+constexpr int32 written(int64 w) {
+    return dsp24::clampWord(w);
+}
+
+template <class Row, std::size_t N, class P> constexpr const Row* find(const Row (&table)[N], P p) {
+    const int i = static_cast<int>(p);
+    return i >= 0 && i < static_cast<int>(N) ? &table[i] : nullptr;
+}
+
+// The law of a Param whose word() is 0 although it has a knob.
+constexpr int32 none(int) {
+    return 0;
+}
+
+// A row without a knob (an action such as a phase restart, or a gap in the
+// enumeration) has the word 0.
+template <class M> int32 lawWord(const ParamRow<M>& row, const M& m) {
+    if (row.joint) return row.joint(m);
+    if (!row.knob) return 0;
+    return row.law ? row.law(m.*row.knob) : m.*row.knob;
+}
+
+// A law of two knobs, such as coarse and fine into one frequency word.
+template <auto Law, auto First, auto Second, class M> int32 both(const M& m) {
+    return Law(m.*First, m.*Second);
+}
+
+// Stores the knob clamped to 0..max; false (storing nothing) beyond the table.
+template <class M, std::size_t N, class P>
+bool setKnob(const ParamRow<M> (&table)[N], M& m, P p, int value) {
+    const ParamRow<M>* row = find(table, p);
+    if (row && row->knob) m.*row->knob = knob::clamp(value, row->max);
+    return row != nullptr;
+}
+
+// The word of p from the stored knobs, 0 beyond the table.
+template <class M, std::size_t N, class P>
+int32 word(const ParamRow<M> (&table)[N], const M& m, P p) {
+    const ParamRow<M>* row = find(table, p);
+    return row ? lawWord(*row, m) : 0;
+}
+
+template <class M, std::size_t N, class P>
+void setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w) {
+    const ParamRow<M>* row = find(table, p);
+    if (row && row->slot) m.*row->slot = written(w);
+}
+
+// Every word from its knobs.
+template <class M, std::size_t N> void update(const ParamRow<M> (&table)[N], M& m) {
+    for (const ParamRow<M>& row : table)
+        if (row.slot) m.*row.slot = lawWord(row, m);
+}
+
+template <class M, std::size_t N, class P, class Knobs>
+int32 word(const WordRow<M> (&table)[N], const Knobs& knobs, P p) {
+    const WordRow<M>* row = find(table, p);
+    if (!row) return 0;
+    const int k = knobs[static_cast<std::size_t>(p)];
+    return row->law ? row->law(k) : k;
+}
+
+// Returns whether p has a word (and took w).
+template <class M, std::size_t N, class P>
+bool setWord(const WordRow<M> (&table)[N], M& m, P p, int64 w) {
+    const WordRow<M>* row = find(table, p);
+    if (!row || !row->slot) return false;
+    m.*row->slot = written(w);
+    return true;
+}
+
+template <class M, std::size_t N, class Knobs>
+void update(const WordRow<M> (&table)[N], M& m, const Knobs& knobs) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i].slot) m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
+}
+
+// The word of p alone from its knob, for the modules whose setParam leaves the
+// words of the other Params (perhaps written by setWord) in force.
+template <class M, std::size_t N, class P, class Knobs>
+void refresh(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p) {
+    const WordRow<M>* row = find(table, p);
+    if (row && row->slot) m.*row->slot = word(table, knobs, p);
+}
+
+} // namespace prow
 
 // Every fourth call runs a module's control step, the first after reset included.
 inline bool controlDue(int& count) {

@@ -66,14 +66,6 @@ int32 levelWord(int tenths) {
     return v > 503316419 ? kMax : static_cast<int32>(v / 60);
 }
 
-// Word of a compressor or expander knob: the time constants are negated table
-// words, every other knob is its own word.
-template <typename P> int32 knobWord(P p, int k) {
-    if (p == P::attack) return -kDynAttack[k];
-    if (p == P::release) return -kDynRelease[k];
-    return k;
-}
-
 int floorMod(int a, int n) {
     const int r = a % n;
     return r < 0 ? r + n : r;
@@ -90,35 +82,32 @@ Compressor::Compressor() {
     reset();
 }
 
+// The attack and release words; the other knobs shape the gain curve.
+constexpr WordRow<Compressor> Compressor::wordRows[] = {
+    {&Compressor::attackWord, [](int k) { return -kDynAttack[k]; }},
+    {&Compressor::releaseWord, [](int k) { return -kDynRelease[k]; }},
+    // Every other knob is its own word.
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {}};
+
 void Compressor::setParam(Param p, int value) {
-    const int i = storeKnob(params, knobs, p, value);
-    if (i < 0) return;
-    switch (p) {
-    case Param::attack:
-        attackWord = word(p);
-        break;
-    case Param::release:
-        releaseWord = word(p);
-        break;
-    case Param::threshold:
-    case Param::ratio:
-    case Param::refLevel:
-    case Param::limiter:
+    if (storeKnob(params, knobs, p, value) < 0) return;
+    prow::refresh(wordRows, *this, knobs, p);
+    if (p == Param::threshold || p == Param::ratio || p == Param::refLevel || p == Param::limiter)
         updateCoefficients();
-        break;
-    default:
-        break;
-    }
 }
 
 int32 Compressor::word(Param p) const {
-    const int i = paramIndex(params, p);
-    return i < 0 ? 0 : knobWord(p, knobs[i]);
+    return prow::word(wordRows, knobs, p);
 }
 
-void Compressor::setWord(Param p, int w) {
-    if (p == Param::attack) attackWord = sext24(w);
-    if (p == Param::release) releaseWord = sext24(w);
+void Compressor::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 void Compressor::updateCoefficients() {
@@ -184,19 +173,26 @@ Expander::Expander() {
     reset();
 }
 
+constexpr WordRow<Expander> Expander::wordRows[] = {
+    {&Expander::attackWord, [](int k) { return -kDynAttack[k]; }},
+    {&Expander::releaseWord, [](int k) { return -kDynRelease[k]; }},
+    // Every other knob is its own word.
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {}};
+
 void Expander::setParam(Param p, int value) {
     const int i = storeKnob(params, knobs, p, value);
     if (i < 0) return;
     const int k = knobs[i];
     // One threshold or gate step is a ninety-sixth of the 16-octave level range.
     const int32 level = std::min<int32>(static_cast<int32>((int64{k} << 23) / 96), kMax);
+    prow::refresh(wordRows, *this, knobs, p);
     switch (p) {
-    case Param::attack:
-        attackWord = word(p);
-        break;
-    case Param::release:
-        releaseWord = word(p);
-        break;
     case Param::threshold:
         thrWord = level;
         break;
@@ -215,13 +211,11 @@ void Expander::setParam(Param p, int value) {
 }
 
 int32 Expander::word(Param p) const {
-    const int i = paramIndex(params, p);
-    return i < 0 ? 0 : knobWord(p, knobs[i]);
+    return prow::word(wordRows, knobs, p);
 }
 
-void Expander::setWord(Param p, int w) {
-    if (p == Param::attack) attackWord = sext24(w);
-    if (p == Param::release) releaseWord = sext24(w);
+void Expander::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 Stereo Expander::processSample(int left, int right, int sidechain) {

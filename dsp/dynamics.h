@@ -35,12 +35,13 @@ class Compressor {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     Stereo processSample(int left, int right, int sidechain);
     void reset();
 
   private:
+    static const WordRow<Compressor> wordRows[9];
     void updateCoefficients();
 
     int knobs[std::size(params)] = {};
@@ -80,12 +81,13 @@ class Expander {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     Stereo processSample(int left, int right, int sidechain);
     void reset();
 
   private:
+    static const WordRow<Expander> wordRows[9];
     int knobs[std::size(params)] = {};
 
     int32 attackWord = 0;

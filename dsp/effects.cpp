@@ -46,6 +46,13 @@ void StereoChorus::setWet(int32 w) {
     dryWord = kMax - (w >> 1); // half dry at full wet
 }
 
+// The amount's word sets two words, through setWet.
+constexpr WordRow<StereoChorus> StereoChorus::wordRows[] = {
+    {&StereoChorus::rateWord, [](int k) { return k * 8; }},
+    {.law = knob::linear},
+    {},
+};
+
 void StereoChorus::setParam(Param p, int value) {
     if (storeKnob(params, knobs, p, value) < 0) return;
     rateWord = word(Param::detune);
@@ -53,20 +60,14 @@ void StereoChorus::setParam(Param p, int value) {
 }
 
 int32 StereoChorus::word(Param p) const {
-    switch (p) {
-    case Param::detune:
-        return knobs[0] * 8;
-    case Param::amount:
-        return knob::linear(knobs[1]);
-    case Param::bypass:
-        return knobs[2];
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void StereoChorus::setWord(Param p, int w) {
-    if (p == Param::detune) rateWord = sext24(w);
-    if (p == Param::amount) setWet(sext24(w));
+void StereoChorus::setWord(Param p, int32 w) {
+    if (p == Param::amount)
+        setWet(prow::written(w));
+    else
+        prow::setWord(wordRows, *this, p, w);
 }
 
 void StereoChorus::controlTick() {
@@ -137,44 +138,38 @@ Phaser::Phaser() {
     reset();
 }
 
-int32 Phaser::knobWord(Param p) const {
-    const int k = knobs[static_cast<int>(p)];
-    switch (p) {
-    case Param::rate:
-        return kPhaserRate[k];
-    case Param::cfMod:
-    case Param::spreadMod:
-    case Param::depth:
-        return knob::linear(k);
-    case Param::centerFreq:
-        return kPhaserCenter[k];
-    case Param::feedback:
-        return k > 0 ? k * 65536 - 0x400000 : -0x3FFFFF;
-    case Param::spread:
-        return k * 16384;
-    case Param::inputLevel:
-        return kLevel[k];
-    default:
-        return k; // the switches and `peaks`
-    }
-}
+// The law of each Param's word; null for the switches and `peaks`, which have none.
+constexpr int32 (*const Phaser::laws[])(int) = {
+    [](int k) { return kPhaserRate[k]; },
+    nullptr, // lfo
+    knob::linear,
+    [](int k) { return kPhaserCenter[k]; },
+    knob::linear,
+    [](int k) { return k > 0 ? k * 65536 - 0x400000 : -0x3FFFFF; },
+    nullptr, // peaks
+    [](int k) { return k * 16384; },
+    nullptr, // bypass
+    knob::linear,
+    [](int k) { return kLevel[k]; },
+};
 
 void Phaser::setParam(Param p, int value) {
     if (storeKnob(params, knobs, p, value) < 0) return;
-    for (Param q : {Param::rate, Param::cfMod, Param::centerFreq, Param::spreadMod, Param::spread,
-                    Param::depth, Param::inputLevel, Param::feedback})
-        words[static_cast<int>(q)] = knobWord(q);
+    for (std::size_t i = 0; i < std::size(laws); ++i)
+        if (laws[i]) words[i] = laws[i](knobs[i]);
     fb = feedbackWords(words[static_cast<int>(Param::feedback)]);
 }
 
 int32 Phaser::word(Param p) const {
-    return paramIndex(params, p) < 0 ? 0 : knobWord(p);
+    const int i = paramIndex(params, p);
+    if (i < 0) return 0;
+    return laws[i] ? laws[i](knobs[i]) : knobs[i];
 }
 
-void Phaser::setWord(Param p, int w) {
+void Phaser::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
-    if (i < 0 || p == Param::lfo || p == Param::peaks || p == Param::bypass) return;
-    words[i] = sext24(w);
+    if (i < 0 || !laws[i]) return;
+    words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
 }
 
@@ -243,29 +238,21 @@ Overdrive::Overdrive() {
     reset();
 }
 
+constexpr WordRow<Overdrive> Overdrive::wordRows[] = {
+    {&Overdrive::modWord, knob::linear},
+    {&Overdrive::driveWord, knob::quarter},
+};
+
 void Overdrive::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    if (p == Param::overdrive)
-        driveWord = word(p);
-    else
-        modWord = word(p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 Overdrive::word(Param p) const {
-    switch (p) {
-    case Param::overdriveMod:
-        return knob::linear(knobs[0]);
-    case Param::overdrive:
-        return knobs[1] == 127 ? 0x200000 : knobs[1] * 16384;
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void Overdrive::setWord(Param p, int w) {
-    if (p == Param::overdrive)
-        driveWord = sext24(w);
-    else
-        modWord = sext24(w);
+void Overdrive::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 void Overdrive::controlTick(int mod) {
@@ -313,27 +300,21 @@ RingMod::RingMod() {
     setDefaults(*this);
 }
 
+constexpr WordRow<RingMod> RingMod::wordRows[] = {
+    {&RingMod::depthModWord, [](int k) { return k * 65536; }},
+    {&RingMod::depthWord, [](int k) { return k * 16384 - 0x100000; }},
+};
+
 void RingMod::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    if (p == Param::depth)
-        depthWord = word(p);
-    else
-        depthModWord = word(p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 RingMod::word(Param p) const {
-    switch (p) {
-    case Param::depthMod:
-        return knobs[0] * 65536;
-    case Param::depth:
-        return knobs[1] * 16384 - 0x100000;
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void RingMod::setWord(Param p, int w) {
-    if (p == Param::depthMod) depthModWord = sext24(w);
-    if (p == Param::depth) depthWord = sext24(w);
+void RingMod::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int RingMod::processSample(int x, int modulator, int depthMod) const {
@@ -354,27 +335,21 @@ WaveWrap::WaveWrap() {
     setDefaults(*this);
 }
 
+constexpr WordRow<WaveWrap> WaveWrap::wordRows[] = {
+    {&WaveWrap::wrapModWord, knob::linear},
+    {&WaveWrap::wrapWord, [](int k) { return k * 15480 + 0x20000; }},
+};
+
 void WaveWrap::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    if (p == Param::wrap)
-        wrapWord = word(p);
-    else
-        wrapModWord = word(p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 WaveWrap::word(Param p) const {
-    switch (p) {
-    case Param::wrapMod:
-        return knob::linear(knobs[0]);
-    case Param::wrap:
-        return knobs[1] * 15480 + 0x20000;
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void WaveWrap::setWord(Param p, int w) {
-    if (p == Param::wrapMod) wrapModWord = sext24(w);
-    if (p == Param::wrap) wrapWord = sext24(w);
+void WaveWrap::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int WaveWrap::processSample(int x, int mod) const {
@@ -413,9 +388,9 @@ int32 Mixer3::word(Param p) const {
     return i < 0 ? 0 : kLevel[knobs[i]];
 }
 
-void Mixer3::setWord(Param p, int w) {
+void Mixer3::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
-    if (i >= 0) levels[i] = sext24(w);
+    if (i >= 0) levels[i] = prow::written(w);
 }
 
 int Mixer3::processSample(int a, int b, int c) const {
@@ -438,9 +413,9 @@ int32 Mixer8::word(Param p) const {
     return i < 8 ? kLevel[knobs[i]] : knobs[i];
 }
 
-void Mixer8::setWord(Param p, int w) {
+void Mixer8::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
-    if (i >= 0 && i < 8) levels[i] = sext24(w);
+    if (i >= 0 && i < 8) levels[i] = prow::written(w);
 }
 
 int Mixer8::processSample(const int* in) const {
@@ -461,27 +436,21 @@ XFade::XFade() {
     setDefaults(*this);
 }
 
+constexpr WordRow<XFade> XFade::wordRows[] = {
+    {&XFade::modWord, knob::linear},
+    {&XFade::xfWord, knob::centred},
+};
+
 void XFade::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    if (p == Param::crossfade)
-        xfWord = word(p);
-    else
-        modWord = word(p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 XFade::word(Param p) const {
-    switch (p) {
-    case Param::mod:
-        return knob::linear(knobs[0]);
-    case Param::crossfade:
-        return knob::centred(knobs[1]);
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void XFade::setWord(Param p, int w) {
-    if (p == Param::mod) modWord = sext24(w);
-    if (p == Param::crossfade) xfWord = sext24(w);
+void XFade::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int XFade::processSample(int a, int b, int mod) const {
@@ -495,27 +464,21 @@ Pan::Pan() {
     setDefaults(*this);
 }
 
+constexpr WordRow<Pan> Pan::wordRows[] = {
+    {&Pan::panModWord, knob::linear},
+    {&Pan::panWord, knob::centred},
+};
+
 void Pan::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    if (p == Param::pan)
-        panWord = word(p);
-    else
-        panModWord = word(p);
+    if (storeKnob(params, knobs, p, value) >= 0) prow::refresh(wordRows, *this, knobs, p);
 }
 
 int32 Pan::word(Param p) const {
-    switch (p) {
-    case Param::panMod:
-        return knob::linear(knobs[0]);
-    case Param::pan:
-        return knob::centred(knobs[1]);
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void Pan::setWord(Param p, int w) {
-    if (p == Param::panMod) panModWord = sext24(w);
-    if (p == Param::pan) panWord = sext24(w);
+void Pan::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 Stereo Pan::processSample(int x, int mod) const {

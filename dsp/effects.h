@@ -30,7 +30,7 @@ class StereoChorus {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     Stereo processSample(int x);
     void controlTick();
@@ -38,6 +38,7 @@ class StereoChorus {
     void reset(uint32 state);
 
   private:
+    static const WordRow<StereoChorus> wordRows[3];
     static constexpr int kLength = 256;
     static constexpr int kMirror = 3; // lets four consecutive words be read at any position
 
@@ -93,7 +94,7 @@ class Phaser {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(int x, int cfMod, int spreadMod);
     void controlTick(int cfMod, int spreadMod);
@@ -102,7 +103,7 @@ class Phaser {
   private:
     static constexpr int kStages = 6;
 
-    int32 knobWord(Param p) const;
+    static int32 (*const laws[11])(int);
 
     int knobs[std::size(params)] = {};
     int32 words[std::size(params)] = {}; // derived word per Param; unused for the switches
@@ -128,13 +129,14 @@ class Overdrive {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(int x, int mod);
     void controlTick(int mod);
     void reset();
 
   private:
+    static const WordRow<Overdrive> wordRows[2];
     int knobs[std::size(params)] = {};
     int32 driveWord = 0;
     int32 modWord = 0;
@@ -155,11 +157,12 @@ class RingMod {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(int x, int modulator, int depthMod) const;
 
   private:
+    static const WordRow<RingMod> wordRows[2];
     int knobs[std::size(params)] = {};
     int32 depthModWord = 0;
     int32 depthWord = 0;
@@ -175,11 +178,12 @@ class WaveWrap {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(int x, int mod) const;
 
   private:
+    static const WordRow<WaveWrap> wordRows[2];
     int knobs[std::size(params)] = {};
     int32 wrapModWord = 0;
     int32 wrapWord = 0;
@@ -196,7 +200,7 @@ class Mixer3 {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(int a, int b, int c) const;
 
@@ -219,7 +223,7 @@ class Mixer8 {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(const int* in) const;
 
@@ -241,11 +245,12 @@ class XFade {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     int processSample(int a, int b, int mod) const;
 
   private:
+    static const WordRow<XFade> wordRows[2];
     int knobs[std::size(params)] = {};
     int32 modWord = 0;
     int32 xfWord = 0;
@@ -261,11 +266,12 @@ class Pan {
 
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
 
     Stereo processSample(int x, int mod) const;
 
   private:
+    static const WordRow<Pan> wordRows[2];
     int knobs[std::size(params)] = {};
     int32 panModWord = 0;
     int32 panWord = 0;

@@ -32,12 +32,12 @@ void EnvFollower::setParams(int a, int r) {
     setRelease(r);
 }
 
-int EnvFollower::word(bool rel) const {
+int32 EnvFollower::word(bool rel) const {
     return rel ? ct::kEnvFollowRelease[release] : ct::kEnvFollowAttack[attack];
 }
 
-void EnvFollower::setWord(bool rel, int w) {
-    (rel ? releaseWord : attackWord) = dsp24::sext24(w);
+void EnvFollower::setWord(bool rel, int32 w) {
+    (rel ? releaseWord : attackWord) = prow::written(w);
 }
 
 void EnvFollower::reset() {
@@ -67,7 +67,7 @@ void Smooth::setTime(int t) {
     coef = ct::kSmoothCoef[time];
 }
 
-int Smooth::word() const {
+int32 Smooth::word() const {
     return ct::kSmoothCoef[time];
 }
 

@@ -15,8 +15,8 @@ class EnvFollower {
     void setAttack(int attack);
     void setRelease(int release);
     void setParams(int attack, int release);
-    int word(bool release) const;
-    void setWord(bool release, int w);
+    int32 word(bool release) const;
+    void setWord(bool release, int32 w);
     void reset();
     int processSample(int x);
 
@@ -41,7 +41,7 @@ class Smooth {
     Smooth() { setTime(0); }
 
     void setTime(int time);
-    int word() const;
+    int32 word() const;
     void reset();
     int tick(int x);
 

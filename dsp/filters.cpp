@@ -16,7 +16,7 @@ constexpr int32 resonanceWordD(int r) {
     return r == 127 ? kMax : r * 65536 + 0xFFFF;
 }
 constexpr int32 resonanceWordE(int r) {
-    return r == 127 ? 0x200000 : r * 16384;
+    return knob::quarter(r);
 }
 
 constexpr int64 clampAcc(int64 acc) {
@@ -72,9 +72,9 @@ int32 FilterA::word(Param p) const {
     return p == Param::frequency ? vt::kFilterPole[frequency] : 0;
 }
 
-void FilterA::setWord(Param p, int w) {
+void FilterA::setWord(Param p, int32 w) {
     if (p != Param::frequency) return;
-    pole = clampWord(w);
+    pole = prow::written(w);
     gain = kMax - pole;
 }
 
@@ -96,9 +96,9 @@ int32 FilterB::word(Param p) const {
     return p == Param::frequency ? vt::kFilterPole[frequency] : 0;
 }
 
-void FilterB::setWord(Param p, int w) {
+void FilterB::setWord(Param p, int32 w) {
     if (p != Param::frequency) return;
-    pole = clampWord(w);
+    pole = prow::written(w);
     gain = (pole + kMax) >> 1;
 }
 
@@ -124,29 +124,26 @@ void FilterC::setParam(Param p, int value) {
 }
 
 void FilterC::setResonanceWord(int32 r) {
-    damp = static_cast<int32>(kMax - 2 * ((int64{r} * 8304722) >> 24));
+    damp = static_cast<int32>(kMax - 2 * ((int64{r} * dsp24::q23(0.99)) >> 24));
     damp2 = static_cast<int32>(2 * ((int64{damp} * damp) >> 24));
     gainWord = store(mul(freqWord, damp2));
 }
 
+// The words of word(); setWord recomputes the damping words from them.
+constexpr WordRow<FilterC> FilterC::wordRows[] = {
+    {.law = [](int k) { return vt::kSvfFreq[k]; }}, {.law = knob::linear}, {}, // gainComp
+};
+
 int32 FilterC::word(Param p) const {
-    switch (p) {
-    case Param::frequency:
-        return vt::kSvfFreq[knobs[0]];
-    case Param::resonance:
-        return knob::linear(knobs[1]);
-    case Param::gainComp:
-        return knobs[2];
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void FilterC::setWord(Param p, int w) {
+void FilterC::setWord(Param p, int32 w) {
     if (p == Param::frequency) {
-        freqWord = clampWord(w);
+        freqWord = prow::written(w);
         gainWord = store(mul(freqWord, damp2));
     } else if (p == Param::resonance) {
-        setResonanceWord(clampWord(w));
+        setResonanceWord(prow::written(w));
     }
 }
 
@@ -170,11 +167,15 @@ FilterD::FilterD() {
     reset();
 }
 
+constexpr WordRow<FilterD> FilterD::wordRows[] = {
+    {&FilterD::freqWord, [](int k) { return vt::kSvfFreq[k]; }},
+    {&FilterD::kbtWord, knob::linear},
+    {&FilterD::resWord, resonanceWordD},
+    {&FilterD::fmaWord, knob::linear},
+};
+
 void FilterD::update() {
-    freqWord = word(Param::frequency);
-    kbtWord = word(Param::kbt);
-    resWord = word(Param::resonance);
-    fmaWord = word(Param::freqMa);
+    prow::update(wordRows, *this, knobs);
     inGain = kMax - (resWord >> 1);
 }
 
@@ -183,36 +184,12 @@ void FilterD::setParam(Param p, int value) {
 }
 
 int32 FilterD::word(Param p) const {
-    switch (p) {
-    case Param::frequency:
-        return vt::kSvfFreq[knobs[0]];
-    case Param::kbt:
-        return knob::linear(knobs[1]);
-    case Param::resonance:
-        return resonanceWordD(knobs[2]);
-    case Param::freqMa:
-        return knob::linear(knobs[3]);
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void FilterD::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::kbt:
-        kbtWord = v;
-        break;
-    case Param::resonance:
-        resWord = v;
+void FilterD::setWord(Param p, int32 w) {
+    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance)
         inGain = kMax - (resWord >> 1);
-        break;
-    case Param::freqMa:
-        fmaWord = v;
-        break;
-    }
 }
 
 void FilterD::reset() {
@@ -257,14 +234,22 @@ FilterE::FilterE() {
     setDefaults(*this);
 }
 
+constexpr WordRow<FilterE> FilterE::wordRows[] = {
+    {}, // type
+    {}, // gainComp
+    {&FilterE::fma1Word, knob::linear},
+    {&FilterE::freqWord, [](int k) { return vt::kSvfFreq[k]; }},
+    {&FilterE::kbtWord, knob::linear},
+    {&FilterE::resMaWord, knob::linear},
+    {&FilterE::resWord, resonanceWordE},
+    {}, // slope
+    {&FilterE::fma2Word, knob::linear},
+    {}, // bypass
+};
+
 void FilterE::update() {
-    freqWord = word(Param::frequency);
-    kbtWord = word(Param::kbt);
-    fma1Word = word(Param::freqMa1);
-    fma2Word = word(Param::freqMa2);
-    resMaWord = word(Param::resMa);
-    resWord = word(Param::resonance);
-    typeCoef = knob(Param::type) == 3 ? 0x400000 : 8304722;
+    prow::update(wordRows, *this, knobs);
+    typeCoef = knob(Param::type) == notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
 }
 
 void FilterE::setParam(Param p, int value) {
@@ -272,47 +257,11 @@ void FilterE::setParam(Param p, int value) {
 }
 
 int32 FilterE::word(Param p) const {
-    if (paramIndex(params, p) < 0) return 0;
-    const int k = knob(p);
-    switch (p) {
-    case Param::frequency:
-        return vt::kSvfFreq[k];
-    case Param::freqMa1:
-    case Param::kbt:
-    case Param::resMa:
-    case Param::freqMa2:
-        return knob::linear(k);
-    case Param::resonance:
-        return resonanceWordE(k);
-    default:
-        return k; // type, switches and slope
-    }
+    return prow::word(wordRows, knobs, p);
 }
 
-void FilterE::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::freqMa1:
-        fma1Word = v;
-        break;
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::kbt:
-        kbtWord = v;
-        break;
-    case Param::resMa:
-        resMaWord = v;
-        break;
-    case Param::resonance:
-        resWord = v;
-        break;
-    case Param::freqMa2:
-        fma2Word = v;
-        break;
-    default:
-        break;
-    }
+void FilterE::setWord(Param p, int32 w) {
+    prow::setWord(wordRows, *this, p, w);
 }
 
 int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
@@ -326,7 +275,7 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
     const int32 g = store(coef & ~int64{1});
     const int32 g2 = store(coef >> 1);
 
-    const bool cascade = knob(Param::slope) == 1;
+    const bool cascade = knob(Param::slope) == db24;
     int64 a = 0;
     if (cascade)
         a = int64{damp} * 15099494; // 1.8 damp
@@ -337,13 +286,13 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
     const int type = knob(Param::type);
     auto select = [type](int64 lpAcc, int64 bpAcc, int32 hp) {
         switch (type) {
-        case 0:
+        case lowPass:
             return lpAcc;
-        case 1:
+        case bandPass:
             return bpAcc;
-        case 2:
+        case highPass:
             return load(hp);
-        default:
+        default: // notch
             return lpAcc + load(hp);
         }
     };
@@ -377,12 +326,18 @@ FilterF::FilterF() {
     reset();
 }
 
+constexpr WordRow<FilterF> FilterF::wordRows[] = {
+    {&FilterF::freqWord, [](int k) { return vt::kLadderFreq[k]; }},
+    {&FilterF::kbtWord, knob::linear},
+    {&FilterF::resWord, [](int k) { return k * kResonanceStep; }},
+    {&FilterF::fma1Word, knob::linear},
+    {&FilterF::fma2Word, knob::linear},
+    {}, // slope
+    {}, // bypass
+};
+
 void FilterF::update() {
-    freqWord = word(Param::frequency);
-    kbtWord = word(Param::kbt);
-    resWord = word(Param::resonance);
-    fma1Word = word(Param::freqMa1);
-    fma2Word = word(Param::freqMa2);
+    prow::update(wordRows, *this, knobs);
 }
 
 void FilterF::setParam(Param p, int value) {
@@ -395,44 +350,12 @@ void FilterF::setValue(Param p, int value) {
 }
 
 int32 FilterF::word(Param p) const {
-    if (paramIndex(params, p) < 0) return 0;
-    const int k = knob(p);
-    switch (p) {
-    case Param::frequency:
-        return vt::kLadderFreq[k];
-    case Param::kbt:
-    case Param::freqMa1:
-    case Param::freqMa2:
-        return knob::linear(k);
-    case Param::resonance:
-        return k * 35090;
-    default:
-        return k; // slope and bypass
-    }
+    return prow::word(wordRows, knobs, p);
 }
 
-void FilterF::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::kbt:
-        kbtWord = v;
-        break;
-    case Param::resonance:
-        resWord = v;
-        if (v > kKickThreshold) fb = kKick;
-        break;
-    case Param::freqMa1:
-        fma1Word = v;
-        break;
-    case Param::freqMa2:
-        fma2Word = v;
-        break;
-    default:
-        break;
-    }
+void FilterF::setWord(Param p, int32 w) {
+    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance && resWord > kKickThreshold)
+        fb = kKick;
 }
 
 void FilterF::reset() {
@@ -496,11 +419,11 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
     if (knob(Param::bypass)) return x;
     fb = y4;
     switch (knob(Param::slope)) {
-    case 0:
+    case db12:
         return t2;
-    case 1:
+    case db18:
         return y3;
-    default:
+    default: // db24
         return y4;
     }
 }
@@ -549,25 +472,23 @@ void EqShelving::setParam(Param p, int value) {
     if (storeKnob(params, knobs, p, value) >= 0) update();
 }
 
+// The words of word(); setWord recomputes the all-pass coefficient from them.
+constexpr WordRow<EqShelving> EqShelving::wordRows[] = {
+    {.law = [](int k) { return vt::kEqTan[k]; }},
+    {.law = [](int k) { return vt::kEqGain[k]; }},
+    {}, // shelving
+    {}, // bypass
+    {.law = [](int k) { return vt::kLevel[k]; }},
+};
+
 int32 EqShelving::word(Param p) const {
-    switch (p) {
-    case Param::freq:
-        return vt::kEqTan[knob(p)];
-    case Param::gain:
-        return vt::kEqGain[knob(p)];
-    case Param::shelving:
-    case Param::bypass:
-        return knob(p);
-    case Param::inputLvl:
-        return vt::kLevel[knob(p)];
-    }
-    return 0;
+    return prow::word(wordRows, knobs, p);
 }
 
-void EqShelving::setWord(Param p, int w) {
+void EqShelving::setWord(Param p, int32 w) {
     switch (p) {
     case Param::freq:
-        tanWord = clampWord(w);
+        tanWord = prow::written(w);
         coefficients();
         break;
     case Param::gain: // gain minus one may exceed a word; the coefficient math is wide
@@ -575,7 +496,7 @@ void EqShelving::setWord(Param p, int w) {
         coefficients();
         break;
     case Param::inputLvl:
-        inWord = clampWord(w);
+        inWord = prow::written(w);
         break;
     default:
         break;
@@ -634,8 +555,8 @@ int32 EqMid::word(Param p) const {
     return p == Param::inputLvl ? vt::kLevel[knob(p)] : knob(p);
 }
 
-void EqMid::setWord(Param p, int w) {
-    if (p == Param::inputLvl) inWord = clampWord(w);
+void EqMid::setWord(Param p, int32 w) {
+    if (p == Param::inputLvl) inWord = prow::written(w);
 }
 
 void EqMid::reset() {
@@ -679,6 +600,20 @@ void VocalFilter::setDamp(int32 resonanceWord) {
     damp = static_cast<int32>(2 * ((4 * l * l) >> 24));
 }
 
+// The level and the resonance drive derived words of their own (half the level,
+// the damping), set by hand.
+constexpr WordRow<VocalFilter> VocalFilter::wordRows[] = {
+    {}, // vowel1
+    {}, // vowel2
+    {}, // vowel3
+    {.law = [](int k) { return vt::kLevel[k]; }},
+    {&VocalFilter::navWord, knob::centred},
+    {&VocalFilter::navMaWord, knob::linear},
+    {&VocalFilter::freqWord, knob::centred},
+    {&VocalFilter::freqMaWord, knob::linear},
+    {.law = [](int k) { return k == 127 ? dsp24::q23(0.5) : k * 32768; }},
+};
+
 void VocalFilter::update() {
     const auto row = [](int vowel) {
         return &vt::kVowelFormants[static_cast<std::size_t>(vowel) * 8];
@@ -691,10 +626,7 @@ void VocalFilter::update() {
         delta1[i] = v2[i] - v1[i];
         delta2[i] = v3[i] - v2[i];
     }
-    navWord = knob::centred(knob(Param::navigator));
-    freqWord = knob::centred(knob(Param::frequency));
-    navMaWord = knob::linear(knob(Param::navMa));
-    freqMaWord = knob::linear(knob(Param::freqMa));
+    prow::update(wordRows, *this, knobs);
     setDamp(word(Param::resonance));
     levelWord = vt::kLevel[knob(Param::level)] >> 1;
 }
@@ -704,48 +636,16 @@ void VocalFilter::setParam(Param p, int value) {
 }
 
 int32 VocalFilter::word(Param p) const {
-    if (paramIndex(params, p) < 0) return 0;
-    const int k = knob(p);
-    switch (p) {
-    case Param::level:
-        return vt::kLevel[k];
-    case Param::navigator:
-    case Param::frequency:
-        return knob::centred(k);
-    case Param::navMa:
-    case Param::freqMa:
-        return knob::linear(k);
-    case Param::resonance:
-        return k == 127 ? 0x400000 : k * 32768;
-    default:
-        return k; // the vowel selectors
-    }
+    return prow::word(wordRows, knobs, p);
 }
 
-void VocalFilter::setWord(Param p, int w) {
-    const int32 v = clampWord(w);
-    switch (p) {
-    case Param::level:
-        levelWord = v >> 1;
-        break;
-    case Param::navigator:
-        navWord = v;
-        break;
-    case Param::navMa:
-        navMaWord = v;
-        break;
-    case Param::frequency:
-        freqWord = v;
-        break;
-    case Param::freqMa:
-        freqMaWord = v;
-        break;
-    case Param::resonance:
-        setDamp(v);
-        break;
-    default:
-        break;
-    }
+void VocalFilter::setWord(Param p, int32 w) {
+    if (p == Param::level)
+        levelWord = prow::written(w) >> 1;
+    else if (p == Param::resonance)
+        setDamp(prow::written(w));
+    else
+        prow::setWord(wordRows, *this, p, w);
 }
 
 void VocalFilter::reset() {

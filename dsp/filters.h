@@ -38,7 +38,7 @@ class FilterA {
     FilterA();
     void setParam(Param p, int value); // any Param sets the frequency
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { y = 0; }
     int32 processSample(int32 x);
 
@@ -57,7 +57,7 @@ class FilterB {
     FilterB();
     void setParam(Param p, int value); // any Param sets the frequency
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { s = 0; }
     int32 processSample(int32 x);
 
@@ -78,11 +78,12 @@ class FilterC {
     FilterC();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { s1 = s2 = 0; }
     SvfOutputs processSample(int32 x);
 
   private:
+    static const WordRow<FilterC> wordRows[3];
     void setResonanceWord(int32 r);
 
     std::array<int, 3> knobs{};
@@ -105,12 +106,13 @@ class FilterD {
     FilterD();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset();
     void control(int32 key, int32 mod);
     SvfOutputs processSample(int32 x, int32 key, int32 mod);
 
   private:
+    static const WordRow<FilterD> wordRows[4];
     void update();
 
     std::array<int, 4> knobs{};
@@ -142,6 +144,9 @@ class FilterE {
         freqMa2,
         bypass
     };
+    // The values of the type and slope knobs.
+    enum Type : int { lowPass = 0, bandPass = 1, highPass = 2, notch = 3 };
+    enum Slope : int { db12 = 0, db24 = 1 };
     static constexpr ParamInfo params[] = {
         {"Type", 3, 0},        {"Gain comp", 1, 1}, {"Freq MA 1", 127, 0}, {"Frequency", 127, 60},
         {"KBT", 127, 64},      {"Res MA", 127, 0},  {"Resonance", 127, 0}, {"Slope", 1, 1},
@@ -150,11 +155,12 @@ class FilterE {
     FilterE();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { s1a = s2a = s1b = s2b = 0; }
     int32 processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod);
 
   private:
+    static const WordRow<FilterE> wordRows[10];
     void update();
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
 
@@ -174,6 +180,8 @@ class FilterE {
 class FilterF {
   public:
     enum class Param { frequency, kbt, resonance, freqMa1, freqMa2, slope, bypass };
+    // The values of the slope knob.
+    enum Slope : int { db12 = 0, db18 = 1, db24 = 2 };
     static constexpr ParamInfo params[] = {
         {"Frequency", 127, 60}, {"KBT", 127, 64}, {"Resonance", 127, 0}, {"Freq MA 1", 127, 0},
         {"Freq MA 2", 127, 0},  {"Slope", 2, 2},  {"Bypass", 1, 0}};
@@ -184,13 +192,17 @@ class FilterF {
     // setParam that leaves the feedback memory alone.
     void setValue(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset();
     void control(int32 key, int32 mod1, int32 mod2);
     int32 processSample(int32 x, int32 key, int32 mod1, int32 mod2);
 
   private:
-    static constexpr int32 kKickThreshold = 4456429; // only resonance 127 exceeds it
+    static const WordRow<FilterF> wordRows[7];
+    static constexpr int32 kResonanceStep = 35090; // the resonance word of one knob step
+    // Only resonance 127 exceeds it.
+    static constexpr int32 kKickThreshold = 127 * kResonanceStep - 1;
+    static_assert(kKickThreshold == 4456429);
     static constexpr int32 kKick = 0x200000;
 
     void update();
@@ -221,11 +233,12 @@ class EqShelving {
     EqShelving();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset() { z = 0; }
     int32 processSample(int32 x);
 
   private:
+    static const WordRow<EqShelving> wordRows[5];
     void update();
     void coefficients();
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
@@ -253,7 +266,7 @@ class EqMid {
     EqMid();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w); // only the input level has a word of its own
+    void setWord(Param p, int32 w); // only the input level has a word of its own
     void reset();
     int32 processSample(int32 x);
 
@@ -293,12 +306,13 @@ class VocalFilter {
     VocalFilter();
     void setParam(Param p, int value);
     int32 word(Param p) const;
-    void setWord(Param p, int w);
+    void setWord(Param p, int32 w);
     void reset();
     void control(int32 navMod, int32 freqMod);
     int32 processSample(int32 x, int32 navMod, int32 freqMod);
 
   private:
+    static const WordRow<VocalFilter> wordRows[9];
     static constexpr int kFormants = 4;
 
     void update();

@@ -16,18 +16,6 @@ int32 OscA::noteSignal(int key, int bend) {
     return sext24(int64{bend} + int64{key} * 0x8000 - 0x200000);
 }
 
-int32 OscA::pitchExp(int64 x) {
-    constexpr int64 kLimit = int64{1} << 45; // about 64 semitones either way
-    if (x >= kLimit) return 2641053;
-    if (x < -kLimit) return 1625;
-    const int semitone = static_cast<int>(x >> 39);     // -64..63
-    const int step = static_cast<int>((x >> 32) & 127); // 1/128 semitone
-    const int64 factor =
-        (2 * int64{synth_tables::kExpFine[step]} * synth_tables::kExpSemitone[188 + semitone]) >>
-        24;
-    return static_cast<int32>(std::min<int64>(factor, dsp24::kMax));
-}
-
 void OscA::setParams(int coarseKnob, int fineKnob, int kbtKnob) {
     coarse = knob::clamp(coarseKnob);
     fine = knob::clamp(fineKnob);
@@ -35,100 +23,38 @@ void OscA::setParams(int coarseKnob, int fineKnob, int kbtKnob) {
     update();
 }
 
+constexpr ParamRow<OscA> OscA::paramRows[] = {
+    {.knob = &OscA::coarse,
+     .slot = &OscA::freqWord,
+     .joint = prow::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
+    {.knob = &OscA::fine,
+     .slot = &OscA::freqWord,
+     .joint = prow::both<knob::oscFrequency, &OscA::coarse, &OscA::fine>},
+    {.knob = &OscA::kbt, .slot = &OscA::kbtWord, .law = knob::linear},
+    {.knob = &OscA::pw, .slot = &OscA::pwWord, .law = knob::centred},
+    {.knob = &OscA::wave, .max = 3},
+    {.knob = &OscA::pma1, .slot = &OscA::pma1Word, .law = osck::modAmount},
+    {.knob = &OscA::pma2, .slot = &OscA::pma2Word, .law = osck::modAmount},
+    {.knob = &OscA::fma, .slot = &OscA::fmaWord, .law = osck::modAmount},
+    {.knob = &OscA::pwma, .slot = &OscA::pwmaWord, .law = knob::linear},
+    {.knob = &OscA::mute, .max = 1},
+};
+
+void OscA::update() {
+    prow::update(paramRows, *this);
+}
+
 void OscA::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = k;
-        break;
-    case Param::pw:
-        pw = k;
-        break;
-    case Param::wave:
-        wave = knob::clamp(value, 3);
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::pwma:
-        pwma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscA::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return knob::linear(kbt);
-    case Param::pw:
-        return knob::centred(pw);
-    case Param::wave:
-        return wave;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::pwma:
-        return knob::linear(pwma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscA::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::kbt:
-        return &kbtWord;
-    case Param::pw:
-        return &pwWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    case Param::fma:
-        return &fmaWord;
-    case Param::pwma:
-        return &pwmaWord;
-    case Param::wave:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscA::update() {
-    for (Param p :
-         {Param::coarse, Param::kbt, Param::pw, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = word(p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscA::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscA::reset(int startPhase) {
@@ -142,7 +68,8 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
     pwm = sext24(pwm), sync = sext24(sync), fm = sext24(fm);
 
-    const int32 e = pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+    const int32 e =
+        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     const bool edge = dsp24::risingEdge(prevSync, sync);
     const int64 base = osck::frequencyAcc(e, freqWord);
     frequency = store(base);
@@ -150,7 +77,7 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
 
     int32 out = 0;
     switch (wave) {
-    case 0: // sine; a sync edge restarts it at its zero crossing
+    case sine: // a sync edge restarts it at its zero crossing
         if (edge) {
             phase = 0x400000;
         } else {
@@ -158,18 +85,18 @@ int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int 
             out = osck::sineOut(phase);
         }
         break;
-    case 1:
+    case triangle:
         out = osck::triangleStep(phase, history, store(h >> 3), edge);
         break;
-    case 2: {
-        const int64 g = osck::sawStep(phase, store(h >> 2), edge, 0, false, 0);
+    case saw: {
+        const int64 g = osck::sawStep(phase, store(h >> 2), {.sync = edge});
         out = store(osck::withHistory(history, g >> 2) >> 2);
         break;
     }
-    default: {
+    default: { // pulse
         const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
-        const int64 g =
-            osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax, edge, dsp24::kMax);
+        const int64 g = osck::pulseStep(phase, store(h >> 2), width, dsp24::kMax,
+                                        {.sync = edge, .syncPhase = dsp24::kMax});
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
     }

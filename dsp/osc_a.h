@@ -11,14 +11,15 @@ namespace zarn {
 class OscA {
   public:
     enum class Param { coarse, fine, kbt, pw, wave, pma1, pma2, fma, pwma, mute };
+    // The values of the wave knob (OscB shares them).
+    enum Wave : int { sine = 0, triangle = 1, saw = 2, pulse = 3 };
 
     OscA();
 
     // Pitch word of a key: 0x8000 per semitone, key 64 at 0.
     static int32 noteSignal(int key, int bend);
-    // Exponential frequency factor of an accumulated pitch value: 65536 at 0,
-    // doubling every 12 * 2^39.
-    static int32 pitchExp(int64 x);
+    // Exponential frequency factor of an accumulated pitch value (the kernel's).
+    static int32 pitchExp(int64 x) { return osck::pitchExp(x); }
     static int64 div7(int64 acc, int divisor) { return osck::div7(acc, divisor); }
 
     void setParams(int coarse, int fine, int kbt);
@@ -33,14 +34,14 @@ class OscA {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<OscA> paramRows[10];
     void update();
 
     int coarse = 64;
     int fine = 64;
     int kbt = 64;
     int pw = 64;
-    int wave = 2; // 0 sine, 1 triangle, 2 saw, 3 pulse
+    int wave = saw;
     int pma1 = 0;
     int pma2 = 0;
     int fma = 0;

@@ -57,7 +57,22 @@ int64 div7(int64 acc, int divisor) {
     return sext56((a & 0x7FFF) << 41);
 }
 
-int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 ext) {
+int32 pitchExp(int64 x) {
+    constexpr int64 kLimit = int64{1} << 45; // about 64 semitones either way
+    if (x >= kLimit) return 2641053;
+    if (x < -kLimit) return 1625;
+    const int semitone = static_cast<int>(x >> 39);     // -64..63
+    const int step = static_cast<int>((x >> 32) & 127); // 1/128 semitone
+    const int64 factor =
+        (2 * int64{synth_tables::kExpFine[step]} * synth_tables::kExpSemitone[188 + semitone]) >>
+        24;
+    return static_cast<int32>(std::min<int64>(factor, dsp24::kMax));
+}
+
+int64 sawStep(int& phase, int inc, StepOptions o) {
+    const bool sync = o.sync, useExt = o.exact;
+    const int syncPhase = o.syncPhase;
+    const int64 ext = o.first;
     const int64 top = inc > 0 ? kTop : -kTop;
     const int64 step = dsp24::load(inc);
     const int64 p = sync ? dsp24::load(syncPhase) : dsp24::load(phase) + (useExt ? ext : step);
@@ -83,7 +98,9 @@ int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 
     return before + (dsp24::magnitude(after) <= dsp24::magnitude(second) ? after : second);
 }
 
-int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
+int64 pulseStep(int& phase, int inc, int width, int amp, StepOptions o) {
+    const bool sync = o.sync;
+    const int syncPhase = o.syncPhase;
     const int64 step = dsp24::load(inc);
     const int64 w = dsp24::load(width);
     const int64 level = dsp24::load(amp);

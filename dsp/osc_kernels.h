@@ -22,14 +22,32 @@ int64 divN(int64 acc, int divisor, int steps, int carry);
 // For acc = x * 2^24 with 0 <= x <= |divisor| this is min(63, 64x/|divisor|) * 2^41.
 int64 div7(int64 acc, int divisor);
 
+// Exponential frequency factor of an accumulated pitch value: 65536 at 0,
+// doubling every 12 * 2^39.
+int32 pitchExp(int64 x);
+
+// How a stepper call starts; the defaults advance the phase by the increment.
+struct StepOptions {
+    bool sync = false; // start from syncPhase instead
+    int syncPhase = 0;
+    bool exact = false; // saw only: the first half-step adds the accumulator `first`
+    int64 first = 0;
+};
+
 // Band-limited saw rising towards the top in the direction of `inc`, two
-// half-steps of `inc` per call. With `sync` the call starts from `syncPhase`;
-// with `useExt` the first half-step adds the exact accumulator `ext` instead.
-int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool useExt, int64 ext);
+// half-steps of `inc` per call.
+int64 sawStep(int& phase, int inc, StepOptions options = {});
+inline int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, int64 first) {
+    return sawStep(phase, inc,
+                   {.sync = sync, .syncPhase = syncPhase, .exact = exact, .first = first});
+}
 
 // Band-limited pulse of levels +-amp around the edge `width`, two half-steps
 // per call. The result carries width * 2^24, which cancels the mean level.
-int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase);
+int64 pulseStep(int& phase, int inc, int width, int amp, StepOptions options = {});
+inline int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
+    return pulseStep(phase, inc, width, amp, {.sync = sync, .syncPhase = syncPhase});
+}
 
 // The pulse kernel's result as the 55-bit value its callers halve.
 constexpr int64 wrap55(int64 g) {
@@ -45,11 +63,16 @@ constexpr int64 withHistory(int& history, int64 a) {
     return sum;
 }
 
+// 0.98 in Q24: the pulse widths stop short of full scale so that the narrowest
+// pulse still has both levels in it.
+inline constexpr int32 kPulseScale = dsp24::q24(0.98);
+static_assert(kPulseScale == 16441672);
+
 // Width of the pulse edge from the centred width word and the modulation,
-// scaled by 0.98 so that the narrowest pulse still has both levels in it.
+// scaled by 0.98 (convergently rounded).
 inline int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
     const int32 pwv = dsp24::storeShl(dsp24::load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
-    return dsp24::rnd(int64{pwv} * 16441672);
+    return dsp24::rnd(int64{pwv} * kPulseScale);
 }
 
 // Triangle from four quarter-steps; `prev` is the previous sub-step sum.
@@ -94,9 +117,25 @@ constexpr int64 frequencyAcc(int expFactor, int freqWord) {
     return int64{expFactor} * freqWord * 256;
 }
 
+// The frequency word of the control-rate oscillators (OscB, MasterOsc,
+// FormantOsc): their pitch law on a pitch and two pitch modulations, wrapped to words.
+struct PitchWords {
+    int32 kbt, pma1, pma2, freq;
+};
+inline int32 pitchFrequency(int pitch, int mod1, int mod2, PitchWords w) {
+    using dsp24::sext24;
+    const int64 x = pitchInput(sext24(pitch), w.kbt, sext24(mod1), w.pma1, sext24(mod2), w.pma2);
+    return dsp24::store(frequencyAcc(pitchExp(x), w.freq));
+}
+
 // The modulation amount law of the oscillators' FM, pitch and level knobs:
 // kModAmount of the knob, clamped to 0..127.
 int32 modAmount(int k);
+
+// Key tracking as a switch: on is the word of a tracking knob at 64, a semitone per key.
+constexpr int32 keyTrackSwitch(int on) {
+    return on ? knob::linear(64) : 0;
+}
 
 // Knobs and words of the slaves with FM (OscSlvC, OscSlvE), for the owner's
 // enumeration `Param` { detune, fine, fma, mute }: the ratio to the master word
@@ -113,49 +152,11 @@ template <class Param> struct FmSlaveKnobs {
     FmSlaveKnobs() { update(); }
 
     void setParam(Param p, int value) {
-        switch (p) {
-        case Param::detune:
-            detune = knob::clamp(value);
-            break;
-        case Param::fine:
-            fine = knob::clamp(value);
-            break;
-        case Param::fma:
-            fma = knob::clamp(value);
-            break;
-        case Param::mute:
-            mute = knob::toSwitch(value);
-            break;
-        }
+        prow::setKnob(paramRows, *this, p, value);
         update();
     }
-
-    int32 word(Param p) const {
-        switch (p) {
-        case Param::detune:
-        case Param::fine:
-            return knob::slaveRatio(detune, fine);
-        case Param::fma:
-            return modAmount(fma);
-        case Param::mute:
-            return mute;
-        }
-        return 0;
-    }
-
-    void setWord(Param p, int32 w) {
-        switch (p) {
-        case Param::detune:
-        case Param::fine:
-            ratio = w;
-            break;
-        case Param::fma:
-            fmaWord = w;
-            break;
-        case Param::mute:
-            break;
-        }
-    }
+    int32 word(Param p) const { return prow::word(paramRows, *this, p); }
+    void setWord(Param p, int32 w) { prow::setWord(paramRows, *this, p, w); }
 
     // ratio * master * 2^7 + 2 * fm * fmaWord: the slave's phase increment as
     // an accumulator.
@@ -164,10 +165,20 @@ template <class Param> struct FmSlaveKnobs {
     }
 
   private:
-    void update() {
-        ratio = word(Param::detune);
-        fmaWord = word(Param::fma);
-    }
+    static const ParamRow<FmSlaveKnobs> paramRows[4];
+    void update() { prow::update(paramRows, *this); }
+};
+
+template <class Param>
+constexpr ParamRow<FmSlaveKnobs<Param>> FmSlaveKnobs<Param>::paramRows[] = {
+    {.knob = &FmSlaveKnobs::detune,
+     .slot = &FmSlaveKnobs::ratio,
+     .joint = prow::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
+    {.knob = &FmSlaveKnobs::fine,
+     .slot = &FmSlaveKnobs::ratio,
+     .joint = prow::both<knob::slaveRatio, &FmSlaveKnobs::detune, &FmSlaveKnobs::fine>},
+    {.knob = &FmSlaveKnobs::fma, .slot = &FmSlaveKnobs::fmaWord, .law = modAmount},
+    {.knob = &FmSlaveKnobs::mute, .max = 1},
 };
 
 } // namespace zarn::osck

@@ -10,9 +10,9 @@ using dsp24::store;
 
 namespace {
 
-// Scales a pulse width by 0.98 so that the narrowest pulse keeps both levels.
+// Scales a pulse width by 0.98 (floored) so that the narrowest pulse keeps both levels.
 int32 scaledWidth(int64 width) {
-    return static_cast<int32>((width * 16441672) >> 24);
+    return static_cast<int32>((width * osck::kPulseScale) >> 24);
 }
 
 } // namespace
@@ -25,92 +25,37 @@ OscB::OscB() {
     update();
 }
 
+constexpr ParamRow<OscB> OscB::paramRows[] = {
+    {.knob = &OscB::coarse,
+     .slot = &OscB::freqWord,
+     .joint = prow::both<knob::oscFrequency, &OscB::coarse, &OscB::fine>},
+    {.knob = &OscB::fine,
+     .slot = &OscB::freqWord,
+     .joint = prow::both<knob::oscFrequency, &OscB::coarse, &OscB::fine>},
+    {.knob = &OscB::kbt, .slot = &OscB::kbtWord, .law = knob::linear},
+    {.knob = &OscB::wave, .max = 3},
+    {.knob = &OscB::pma1, .slot = &OscB::pma1Word, .law = osck::modAmount},
+    {.knob = &OscB::pma2, .slot = &OscB::pma2Word, .law = osck::modAmount},
+    {.knob = &OscB::fma, .slot = &OscB::fmaWord, .law = osck::modAmount},
+    {.knob = &OscB::pwma, .slot = &OscB::pwmaWord, .law = knob::linear},
+    {.knob = &OscB::mute, .max = 1},
+};
+
+void OscB::update() {
+    prow::update(paramRows, *this);
+}
+
 void OscB::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = k;
-        break;
-    case Param::wave:
-        wave = knob::clamp(value, 3);
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::pwma:
-        pwma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscB::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return knob::linear(kbt);
-    case Param::wave:
-        return wave;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::pwma:
-        return knob::linear(pwma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscB::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::kbt:
-        return &kbtWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    case Param::fma:
-        return &fmaWord;
-    case Param::pwma:
-        return &pwmaWord;
-    case Param::wave:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscB::update() {
-    for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2, Param::fma, Param::pwma})
-        *wordSlot(p) = word(p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscB::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscB::reset(int startPhase) {
@@ -121,11 +66,8 @@ void OscB::reset(int startPhase) {
 }
 
 void OscB::controlTick(int pitch, int mod1, int mod2, int pwm) {
-    pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2), pwm = sext24(pwm);
-    const int32 e =
-        OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
-    frequency = store(osck::frequencyAcc(e, freqWord));
-    width = scaledWidth(dsp24::storeShl(int64{pwm} * pwmaWord, 4));
+    frequency = osck::pitchFrequency(pitch, mod1, mod2, {kbtWord, pma1Word, pma2Word, freqWord});
+    width = scaledWidth(dsp24::storeShl(int64{sext24(pwm)} * pwmaWord, 4));
 }
 
 int32 OscB::processSample(int fm) {
@@ -133,21 +75,20 @@ int32 OscB::processSample(int fm) {
     const int64 c = int64{frequency} * (int64{1} << 23) + 2 * int64{fm} * fmaWord; // OscA's H / 2
     int32 out = 0;
     switch (wave) {
-    case 0:
+    case OscA::sine:
         phase = sext24(int64{phase} + store(c));
         out = osck::sineOut(phase);
         break;
-    case 1:
+    case OscA::triangle:
         out = osck::triangleStep(phase, history, store(c >> 2), false);
         break;
-    case 2: {
-        const int64 g = osck::sawStep(phase, store(c >> 1), false, 0, false, 0);
+    case OscA::saw: {
+        const int64 g = osck::sawStep(phase, store(c >> 1));
         out = store(osck::withHistory(history, g >> 2) >> 2);
         break;
     }
-    default: {
-        const int64 g =
-            osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax, false, dsp24::kMax);
+    default: { // pulse
+        const int64 g = osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax);
         out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
         break;
     }
@@ -163,70 +104,34 @@ OscC::OscC() {
     update();
 }
 
+constexpr ParamRow<OscC> OscC::paramRows[] = {
+    {.knob = &OscC::coarse,
+     .slot = &OscC::freqWord,
+     .joint = prow::both<knob::oscFrequency, &OscC::coarse, &OscC::fine>},
+    {.knob = &OscC::fine,
+     .slot = &OscC::freqWord,
+     .joint = prow::both<knob::oscFrequency, &OscC::coarse, &OscC::fine>},
+    {.knob = &OscC::kbt, .max = 1},
+    {.knob = &OscC::pma1, .slot = &OscC::pma1Word, .law = osck::modAmount},
+    {.knob = &OscC::fma, .slot = &OscC::fmaWord, .law = osck::modAmount},
+    {.knob = &OscC::mute, .max = 1},
+};
+
+void OscC::update() {
+    prow::update(paramRows, *this);
+}
+
 void OscC::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = knob::toSwitch(value);
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscC::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return kbt;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscC::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::fma:
-        return &fmaWord;
-    case Param::kbt:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscC::update() {
-    for (Param p : {Param::coarse, Param::pma1, Param::fma}) *wordSlot(p) = word(p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscC::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscC::reset(int startPhase) {
@@ -236,7 +141,7 @@ void OscC::reset(int startPhase) {
 int32 OscC::processSample(int pitch, int mod, int fm, int amp) {
     pitch = sext24(pitch), mod = sext24(mod), fm = sext24(fm), amp = sext24(amp);
     const int64 x = (kbt ? load(pitch) : 0) + 2 * int64{mod} * pma1Word;
-    const int32 e = OscA::pitchExp(x);
+    const int32 e = osck::pitchExp(x);
     const int32 s = dsp24::rnd(osck::sineFull(phase)); // from the phase before the step
     const int64 base = osck::frequencyAcc(e, freqWord);
     frequency = store(base);
@@ -252,71 +157,37 @@ MasterOsc::MasterOsc() {
     update();
 }
 
+constexpr ParamRow<MasterOsc> MasterOsc::paramRows[] = {
+    {.knob = &MasterOsc::coarse,
+     .slot = &MasterOsc::freqWord,
+     .joint = prow::both<knob::oscFrequency, &MasterOsc::coarse, &MasterOsc::fine>},
+    {.knob = &MasterOsc::fine,
+     .slot = &MasterOsc::freqWord,
+     .joint = prow::both<knob::oscFrequency, &MasterOsc::coarse, &MasterOsc::fine>},
+    {.knob = &MasterOsc::kbt, .max = 1, .slot = &MasterOsc::kbtWord, .law = osck::keyTrackSwitch},
+    {.knob = &MasterOsc::pma1, .slot = &MasterOsc::pma1Word, .law = osck::modAmount},
+    {.knob = &MasterOsc::pma2, .slot = &MasterOsc::pma2Word, .law = osck::modAmount},
+};
+
+void MasterOsc::update() {
+    prow::update(paramRows, *this);
+}
+
 void MasterOsc::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::kbt:
-        kbt = knob::toSwitch(value);
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 MasterOsc::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::kbt:
-        return kbt ? 0x400000 : 0;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    }
-    return 0;
-}
-
-int32* MasterOsc::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::kbt:
-        return &kbtWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    }
-    return nullptr;
-}
-
-void MasterOsc::update() {
-    for (Param p : {Param::coarse, Param::kbt, Param::pma1, Param::pma2}) *wordSlot(p) = word(p);
+    return prow::word(paramRows, *this, p);
 }
 
 void MasterOsc::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 int32 MasterOsc::controlTick(int pitch, int mod1, int mod2) {
-    pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
-    const int32 e =
-        OscA::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
-    frequency = store(osck::frequencyAcc(e, freqWord));
+    frequency = osck::pitchFrequency(pitch, mod1, mod2, {kbtWord, pma1Word, pma2Word, freqWord});
     return frequency;
 }
 
@@ -328,64 +199,33 @@ OscSlvB::OscSlvB() {
     update();
 }
 
+constexpr ParamRow<OscSlvB> OscSlvB::paramRows[] = {
+    {.knob = &OscSlvB::detune,
+     .slot = &OscSlvB::ratio,
+     .joint = prow::both<knob::slaveRatio, &OscSlvB::detune, &OscSlvB::fine>},
+    {.knob = &OscSlvB::fine,
+     .slot = &OscSlvB::ratio,
+     .joint = prow::both<knob::slaveRatio, &OscSlvB::detune, &OscSlvB::fine>},
+    {.knob = &OscSlvB::pw, .slot = &OscSlvB::pwWord, .law = knob::centred},
+    {.knob = &OscSlvB::pwma, .slot = &OscSlvB::pwmaWord, .law = knob::linear},
+    {.knob = &OscSlvB::mute, .max = 1},
+};
+
+void OscSlvB::update() {
+    prow::update(paramRows, *this);
+}
+
 void OscSlvB::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::detune:
-        detune = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::pw:
-        pw = k;
-        break;
-    case Param::pwma:
-        pwma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscSlvB::word(Param p) const {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return knob::slaveRatio(detune, fine);
-    case Param::pw:
-        return knob::centred(pw);
-    case Param::pwma:
-        return knob::linear(pwma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscSlvB::wordSlot(Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &ratio;
-    case Param::pw:
-        return &pwWord;
-    case Param::pwma:
-        return &pwmaWord;
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSlvB::update() {
-    for (Param p : {Param::detune, Param::pw, Param::pwma}) *wordSlot(p) = word(p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscSlvB::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscSlvB::reset(int startPhase) {
@@ -397,7 +237,7 @@ int32 OscSlvB::processSample(int master, int pwm) {
     master = sext24(master), pwm = sext24(pwm);
     const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
     const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
-    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax, false, dsp24::kMax);
+    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax);
     const int32 out = store(osck::withHistory(history, g >> 3));
     return mute ? 0 : out;
 }
@@ -421,66 +261,36 @@ OscSlvFM::OscSlvFM() {
     update();
 }
 
+// The ratio word, negated; the low range lies three octaves down.
+int32 OscSlvFM::ratioWord(const OscSlvFM& m) {
+    const int64 ratio = knob::slaveRatio(m.detune, m.fine);
+    const int64 r = m.lowRange ? ratio / 2 : 4 * ratio;
+    return static_cast<int32>(-std::min<int64>(r, 0x800000));
+}
+
+constexpr ParamRow<OscSlvFM> OscSlvFM::paramRows[] = {
+    {.knob = &OscSlvFM::detune, .slot = &OscSlvFM::ratio, .joint = ratioWord},
+    {.knob = &OscSlvFM::fine, .slot = &OscSlvFM::ratio, .joint = ratioWord},
+    {.knob = &OscSlvFM::lowRange, .max = 1},
+    {.knob = &OscSlvFM::fma, .slot = &OscSlvFM::fmaWord, .law = osck::modAmount},
+    {.knob = &OscSlvFM::mute, .max = 1},
+};
+
+void OscSlvFM::update() {
+    prow::update(paramRows, *this);
+}
+
 void OscSlvFM::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::detune:
-        detune = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::lowRange:
-        lowRange = knob::toSwitch(value);
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
+    prow::setKnob(paramRows, *this, p, value);
     update();
 }
 
 int32 OscSlvFM::word(Param p) const {
-    switch (p) {
-    case Param::detune:
-    case Param::fine: {
-        const int64 ratio = knob::slaveRatio(detune, fine);
-        const int64 r = lowRange ? ratio / 2 : 4 * ratio;
-        return static_cast<int32>(-std::min<int64>(r, 0x800000));
-    }
-    case Param::lowRange:
-        return lowRange;
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* OscSlvFM::wordSlot(Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &ratio;
-    case Param::fma:
-        return &fmaWord;
-    case Param::lowRange:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSlvFM::update() {
-    for (Param p : {Param::detune, Param::fma}) *wordSlot(p) = word(p);
+    return prow::word(paramRows, *this, p);
 }
 
 void OscSlvFM::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void OscSlvFM::reset(int startPhase) {
@@ -514,101 +324,42 @@ SpectralOsc::SpectralOsc() {
     update();
 }
 
-void SpectralOsc::setParam(Param p, int value) {
-    const int k = knob::clamp(value);
-    switch (p) {
-    case Param::coarse:
-        coarse = k;
-        break;
-    case Param::fine:
-        fine = k;
-        break;
-    case Param::shape:
-        shape = k;
-        break;
-    case Param::partials:
-        partials = knob::toSwitch(value);
-        break;
-    case Param::pma1:
-        pma1 = k;
-        break;
-    case Param::pma2:
-        pma2 = k;
-        break;
-    case Param::fma:
-        fma = k;
-        break;
-    case Param::shapeMod:
-        shapeMod = k;
-        break;
-    case Param::kbt:
-        kbt = knob::toSwitch(value);
-        break;
-    case Param::mute:
-        mute = knob::toSwitch(value);
-        break;
-    }
-    update();
-}
-
-int32 SpectralOsc::word(Param p) const {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return knob::oscFrequency(coarse, fine);
-    case Param::shape:
-        return shape == 127 ? 0x200000 : shape * 16384;
-    case Param::partials:
-        return partials ? 0x400000 : 0;
-    case Param::pma1:
-        return osck::modAmount(pma1);
-    case Param::pma2:
-        return osck::modAmount(pma2);
-    case Param::fma:
-        return osck::modAmount(fma);
-    case Param::shapeMod:
-        return knob::linear(shapeMod);
-    case Param::kbt:
-        return kbt ? dsp24::kMin : 0; // negative: the pitch term is subtracted
-    case Param::mute:
-        return mute;
-    }
-    return 0;
-}
-
-int32* SpectralOsc::wordSlot(Param p) {
-    switch (p) {
-    case Param::coarse:
-    case Param::fine:
-        return &freqWord;
-    case Param::shape:
-        return &shapeWord;
-    case Param::pma1:
-        return &pma1Word;
-    case Param::pma2:
-        return &pma2Word;
-    case Param::fma:
-        return &fmaWord;
-    case Param::shapeMod:
-        return &shapeModWord;
-    case Param::partials:
-    case Param::kbt:
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
+constexpr ParamRow<SpectralOsc> SpectralOsc::paramRows[] = {
+    {.knob = &SpectralOsc::coarse,
+     .slot = &SpectralOsc::freqWord,
+     .joint = prow::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
+    {.knob = &SpectralOsc::fine,
+     .slot = &SpectralOsc::freqWord,
+     .joint = prow::both<knob::oscFrequency, &SpectralOsc::coarse, &SpectralOsc::fine>},
+    {.knob = &SpectralOsc::shape, .slot = &SpectralOsc::shapeWord, .law = knob::quarter},
+    {.knob = &SpectralOsc::partials, .max = 1, .law = [](int k) { return k ? 0x400000 : 0; }},
+    {.knob = &SpectralOsc::pma1, .slot = &SpectralOsc::pma1Word, .law = osck::modAmount},
+    {.knob = &SpectralOsc::pma2, .slot = &SpectralOsc::pma2Word, .law = osck::modAmount},
+    {.knob = &SpectralOsc::fma, .slot = &SpectralOsc::fmaWord, .law = osck::modAmount},
+    {.knob = &SpectralOsc::shapeMod, .slot = &SpectralOsc::shapeModWord, .law = knob::linear},
+    // Negative: the pitch term is subtracted.
+    {.knob = &SpectralOsc::kbt, .max = 1, .law = [](int k) { return k ? dsp24::kMin : 0; }},
+    {.knob = &SpectralOsc::mute, .max = 1},
+};
 
 void SpectralOsc::update() {
-    for (Param p :
-         {Param::coarse, Param::shape, Param::pma1, Param::pma2, Param::fma, Param::shapeMod})
-        *wordSlot(p) = word(p);
+    prow::update(paramRows, *this);
+    // Words that setWord leaves alone.
     kbtWord = word(Param::kbt);
     partialWord = word(Param::partials);
 }
 
+void SpectralOsc::setParam(Param p, int value) {
+    prow::setKnob(paramRows, *this, p, value);
+    update();
+}
+
+int32 SpectralOsc::word(Param p) const {
+    return prow::word(paramRows, *this, p);
+}
+
 void SpectralOsc::setWord(Param p, int32 w) {
-    if (int32* slot = wordSlot(p)) *slot = w;
+    prow::setWord(paramRows, *this, p, w);
 }
 
 void SpectralOsc::reset(int startPhase) {
@@ -620,7 +371,7 @@ void SpectralOsc::reset(int startPhase) {
 void SpectralOsc::controlTick(int pitch, int mod1, int mod2, int shapeIn) {
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2), shapeIn = sext24(shapeIn);
     const int64 x = 2 * (int64{mod1} * pma1Word + int64{mod2} * pma2Word - int64{pitch} * kbtWord);
-    const int32 e = OscA::pitchExp(x);
+    const int32 e = osck::pitchExp(x);
     const int64 shapeAcc = load(shapeWord) + 2 * int64{shapeIn} * shapeModWord;
     const int64 h = std::min<int64>(std::max<int64>(0, shapeAcc) >> 22, dsp24::kMax);
 
@@ -661,68 +412,34 @@ int32 SpectralOsc::processSample(int fm) {
 // ---------------------------------------------------------------------------
 
 OscSineBank::OscSineBank() {
-    for (Partial& k : partial) update(k);
+    for (Partial& k : partial) prow::update(partialRows, k);
 }
 
-int32 OscSineBank::lawWord(const Partial& k, Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return knob::slaveRatio(k.detune, k.fine);
-    case Param::level:
-        return osck::modAmount(k.level);
-    case Param::mute:
-        return k.mute;
-    }
-    return 0;
-}
-
-int32* OscSineBank::wordSlot(Partial& k, Param p) {
-    switch (p) {
-    case Param::detune:
-    case Param::fine:
-        return &k.ratio;
-    case Param::level:
-        return &k.levelWord;
-    case Param::mute:
-        break;
-    }
-    return nullptr;
-}
-
-void OscSineBank::update(Partial& k) {
-    k.ratio = lawWord(k, Param::detune);
-    k.levelWord = lawWord(k, Param::level);
-}
+constexpr ParamRow<OscSineBank::Partial> OscSineBank::partialRows[] = {
+    {.knob = &Partial::detune,
+     .slot = &Partial::ratio,
+     .joint = prow::both<knob::slaveRatio, &Partial::detune, &Partial::fine>},
+    {.knob = &Partial::fine,
+     .slot = &Partial::ratio,
+     .joint = prow::both<knob::slaveRatio, &Partial::detune, &Partial::fine>},
+    {.knob = &Partial::level, .slot = &Partial::levelWord, .law = osck::modAmount},
+    {.knob = &Partial::mute, .max = 1},
+};
 
 void OscSineBank::setParam(Param p, int index, int value) {
     if (index < 0 || index >= kPartials) return;
-    Partial& k = partial[index];
-    switch (p) {
-    case Param::detune:
-        k.detune = knob::clamp(value);
-        break;
-    case Param::fine:
-        k.fine = knob::clamp(value);
-        break;
-    case Param::level:
-        k.level = knob::clamp(value);
-        break;
-    case Param::mute:
-        k.mute = knob::toSwitch(value);
-        break;
-    }
-    update(k);
+    prow::setKnob(partialRows, partial[index], p, value);
+    prow::update(partialRows, partial[index]);
 }
 
 int32 OscSineBank::word(Param p, int index) const {
     if (index < 0 || index >= kPartials) return 0;
-    return lawWord(partial[index], p);
+    return prow::word(partialRows, partial[index], p);
 }
 
 void OscSineBank::setWord(Param p, int index, int32 w) {
     if (index < 0 || index >= kPartials) return;
-    if (int32* slot = wordSlot(partial[index], p)) *slot = w;
+    prow::setWord(partialRows, partial[index], p, w);
 }
 
 void OscSineBank::reset(const int (&startPhases)[kPartials]) {

@@ -30,13 +30,13 @@ class OscB {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<OscB> paramRows[9];
     void update();
 
     int coarse = 64;
     int fine = 64;
     int kbt = 64;
-    int wave = 2;
+    int wave = OscA::saw;
     int pma1 = 0;
     int pma2 = 0;
     int fma = 0;
@@ -71,7 +71,7 @@ class OscC {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<OscC> paramRows[6];
     void update();
 
     int coarse = 64;
@@ -104,7 +104,7 @@ class MasterOsc {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<MasterOsc> paramRows[5];
     void update();
 
     int coarse = 64;
@@ -133,7 +133,7 @@ class OscSlvB {
     int32 processSample(int master, int pwm);
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<OscSlvB> paramRows[5];
     void update();
 
     int detune = 64;
@@ -182,7 +182,8 @@ class OscSlvFM {
     int32 processSample(int master, int mod, int sync);
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<OscSlvFM> paramRows[5];
+    static int32 ratioWord(const OscSlvFM& m);
     void update();
 
     int detune = 64;
@@ -218,7 +219,7 @@ class SpectralOsc {
     int32 frequency = 0;
 
   private:
-    int32* wordSlot(Param p);
+    static const ParamRow<SpectralOsc> paramRows[10];
     void update();
 
     int coarse = 64;
@@ -273,9 +274,7 @@ class OscSineBank {
         int32 phase = 0;
     };
 
-    static int32 lawWord(const Partial& k, Param p);
-    static int32* wordSlot(Partial& k, Param p);
-    static void update(Partial& k);
+    static const ParamRow<Partial> partialRows[4];
 
     Partial partial[kPartials];
     int32 prevSync = 0;

@@ -188,11 +188,11 @@ bool parseKnob(const Value& object, Preset::Knob& knob, bool isMorph, const Patc
 // "none", "aftertouch", or "cc" and one to three digits below 120.
 bool parseMorphMidi(const std::string& word, Preset& preset, std::string& err) {
     if (word == "none") {
-        preset.morphMidi = 0;
+        preset.morphMidi = Preset::kMorphMidiNone;
         return true;
     }
     if (word == "aftertouch") {
-        preset.morphMidi = 1;
+        preset.morphMidi = Preset::kMorphMidiAftertouch;
         return true;
     }
     const bool ccForm =
@@ -208,7 +208,7 @@ bool parseMorphMidi(const std::string& word, Preset& preset, std::string& err) {
         err = "bad morph cc";
         return false;
     }
-    preset.morphMidi = 2;
+    preset.morphMidi = Preset::kMorphMidiController;
     preset.morphCc = cc;
     return true;
 }
@@ -377,11 +377,11 @@ int morphDetuneIndex(int coarse, int fine, int coarseRange, int fineRange, int a
 bool morphFromMidi(const Preset& preset, const unsigned char* message, int length, int& morph) {
     if (!message || length < 2) return false;
     const int status = message[0] & 0xF0;
-    if (preset.morphMidi == 1 && status == 0xD0) {
+    if (preset.morphMidi == Preset::kMorphMidiAftertouch && status == 0xD0) {
         morph = message[1] & 0x7F;
         return true;
     }
-    if (preset.morphMidi == 2 && status == 0xB0 && length >= 3) {
+    if (preset.morphMidi == Preset::kMorphMidiController && status == 0xB0 && length >= 3) {
         const int controller = message[1] & 0x7F;
         if (controller == preset.morphCc) {
             morph = message[2] & 0x7F;

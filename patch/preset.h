@@ -45,8 +45,12 @@ struct Preset {
     Patch patch; // record defaults overwritten by the document's field blocks
     std::array<Knob, 7> knobs{};
     Knob morph;
-    int32 morphMidi = 0; // 0 none, 1 channel aftertouch, 2 controller
-    int32 morphCc = 0;   // controller 0..119 when morphMidi is 2
+    // Where MIDI drives the morph from (`morphMidi`).
+    static constexpr int32 kMorphMidiNone = 0;
+    static constexpr int32 kMorphMidiAftertouch = 1; // channel aftertouch
+    static constexpr int32 kMorphMidiController = 2; // controller `morphCc`
+    int32 morphMidi = kMorphMidiNone;
+    int32 morphCc = 0; // controller 0..119 when morphMidi is kMorphMidiController
     int32 defaultVoices = 1;
     bool sidechainCarrier = false;
     double inputTrimDb = 0.0;

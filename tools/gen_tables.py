@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes dsp/tables.cpp, the constant tables that turn knob values into words.
+"""Writes dsp/tables.h and dsp/tables.cpp, the constant tables that turn knob
+values into words.
 
-Run from anywhere: python3 tools/gen_tables.py  (standard library only).
+Run from anywhere: python3 tools/gen_tables.py  (standard library only);
+with --check it writes nothing and fails when the committed files differ.
 
 How each table is made:
 - Rule tables (kExpFine, kExpSemitone, kFineTune, kCoarseFreq, kDetune,
@@ -25,6 +27,9 @@ How each table is made:
   - kLfoRateLo is kLfoRateHi / 16 rounded down, which gives all its rows.
   - kDynAttack, kSmoothCoef: entry 0 is full scale; the curve starts at entry 1.
   - kEnvFollowAttack = -kDynAttack.
+- Data tables: kVowelFormants and the vocoder band filters kBandFilters (per
+  band an input gain and two or four biquad sections, as designed) are given
+  as they stand.
 """
 
 import math
@@ -345,99 +350,194 @@ for name, values, rising in [
 ]:
     check_monotone(values, name, rising)
 
+# The vocoder band filters: per band the input gain g, then per section
+# {a2, a1, b2, b1}, in units of 2^22. Band 0 (a low-pass) has two sections,
+# bands 1 to 15 (band-passes) four.
+BAND_FILTERS = [
+    (595, [(4121045, -8304179, 4194304, 8388607), (4019521, -8210126, 4192669, 8386973)]),
+    (1157, [(4167918, -8332496, 4194302, -8388606), (4177299, -8359283, 4194302, -8388606), (4137335, -8308719, 4191894, 8386198), (4146871, -8325311, 4194304, 8388607)]),
+    (3683, [(4139683, -8296698, 4194299, -8388603), (4173910, -8337360, 4194304, -8388608), (4131675, -8276872, 4192782, 8387085), (4165945, -8300425, 4194304, 8388607)]),
+    (1245, [(4171413, -8304066, 4194296, -8388600), (4164617, -8254884, 4194296, -8388600), (4127700, -8233117, 4193414, 8387718), (4134494, -8257255, 4193414, 8387718)]),
+    (4502, [(4124535, -8197105, 4194286, -8388590), (4167322, -8254935, 4194304, -8388608), (4117534, -8164089, 4191863, 8386166), (4160299, -8184347, 4194304, 8388607)]),
+    (3978, [(4162806, -8182962, 4194292, -8388596), (4155465, -8083263, 4194292, -8388596), (4106206, -8066569, 4193101, 8387405), (4113506, -8111657, 4193101, 8387405)]),
+    (7055, [(4157609, -8079961, 4194268, -8388572), (4149801, -7940491, 4194268, -8388572), (4093017, -7930146, 4192338, 8386641), (4100762, -7991725, 4192338, 8386641)]),
+    (25655, [(4085440, -7823962, 4194238, -8388542), (4151383, -7934066, 4194304, -8388608), (4077051, -7739551, 4192282, 8386586), (4142905, -7739466, 4194304, 8388607)]),
+    (12884, [(4142977, -7728446, 4194227, -8388531), (4133293, -7451730, 4194227, -8388531), (4055021, -7469003, 4193331, 8387635), (4064578, -7587440, 4193331, 8387635)]),
+    (51316, [(4029272, -7089411, 4194211, -8388515), (4133019, -7435106, 4194304, -8388608), (4040034, -7254526, 4193488, 8387792), (4122080, -7044878, 4193488, 8387792)]),
+    (26568, [(4120403, -7020545, 4194290, -8388594), (4107977, -6468860, 4194290, -8388594), (3996887, -6556059, 4192747, 8387051), (4009069, -6787181, 4192747, 8387051)]),
+    (122755, [(3965809, -6122698, 4193971, -8388275), (4102728, -6431497, 4194304, -8388608), (3951693, -5792297, 4191874, 8386178), (4088265, -5635617, 4194304, 8388607)]),
+    (86961, [(3880881, -4658648, 4194031, -8388335), (4074801, -5578298, 4194304, -8388608), (3897776, -5151696, 4193359, 8387663), (4057388, -4379551, 4193359, 8387663)]),
+    (155972, [(3766479, -2907905, 4193621, -8387925), (4027906, -4291130, 4194304, -8388608), (3785409, -3675574, 4193140, 8387444), (4008255, -2405375, 4193140, 8387444)]),
+    (410766, [(3568249, -1324891, 4193295, -8387598), (3559654, -67256, 4193170, 8387474), (3933798, -2267160, 4193295, -8387598), (3924832, 853259, 4193170, 8387474)]),
+    (668085, [(3315159, 2165547, 4193416, -8387720), (3881742, 4941109, 4193845, 8388149), (3388843, 3755693, 4193416, -8387720), (3806041, 1018340, 4193845, 8388149)]),
+]
+
+band_filters = [v for g, sections in BAND_FILTERS for v in [g] + [c for sec in sections for c in sec]]
+if len(band_filters) != 264:
+    sys.exit("kBandFilters: 264 coefficients expected")
+
+
 # --- Output -----------------------------------------------------------------
 
 
-def array(type_name, name, values, per_line):
+class Entry:
+    """One table: its declaration, its definition and one line of meaning."""
+
+    def __init__(self, type_name, name, text, doc=""):
+        self.type_name, self.name, self.text, self.doc = type_name, name, text, doc
+
+    def declaration(self, width=0):
+        line = f"extern const {self.type_name} {self.name};"
+        return f"{line:<{width}} // {self.doc}" if self.doc else line
+
+
+def array(type_name, name, values, per_line, doc=""):
     lines = [f"const {type_name} {name} = {{"]
     for i in range(0, len(values), per_line):
         lines.append("    " + ", ".join(str(v) for v in values[i:i + per_line]) + ",")
     lines.append("};")
-    return "\n".join(lines)
+    return Entry(type_name, name, "\n".join(lines), doc)
 
 
-def knob(name, values, per_line=8):
-    return array("KnobTable", name, values, per_line)
+def knob(name, values, doc="", per_line=8):
+    return array("KnobTable", name, values, per_line, doc)
 
 
-def table(name, values, per_line=8):
-    return array(f"Table<{len(values)}>", name, values, per_line)
+def table(name, values, doc="", per_line=8):
+    return array(f"Table<{len(values)}>", name, values, per_line, doc)
+
+
+def band_table(name, doc):
+    lines = [f"const Table<{len(band_filters)}> {name} = {{"]
+    for j, (g, sections) in enumerate(BAND_FILTERS):
+        lines.append(f"    // band {j}")
+        lines.append(f"    {g},")
+        for sec in sections:
+            lines.append("    " + ", ".join(f"{c:8d}" for c in sec) + ",")
+    lines.append("};")
+    return Entry(f"Table<{len(band_filters)}>", name, "\n".join(lines), doc)
 
 
 SECTIONS = [
     ("synth_tables", [
-        knob("kExpFine", exp_fine),
-        table("kExpSemitone", exp_semitone),
-        knob("kFineTune", fine_tune),
-        knob("kCoarseFreq", coarse_freq),
-        knob("kOutLevel", out_level),
-        knob("kMasterVolume", master_volume),
-        knob("kEnvAttackLin", env_attack_lin),
-        knob("kEnvDecayCoef", env_decay_coef),
-        knob("kEnvAttackExpC", env_attack_exp_c),
-        array("std::array<std::uint8_t, 128>", "kEnvAttackExpB", env_attack_exp_b, 16),
-        knob("kEnvAttackLogT", env_attack_log_t),
-        knob("kEnvAttackLogK", env_attack_log_k),
+        knob("kExpFine", exp_fine, "2^(f/1536), unity 2^22"),
+        table("kExpSemitone", exp_semitone, "2^((n-248)/12), unity 2^22 at n = 248"),
+        knob("kFineTune", fine_tune, "+-1/2 semitone, unity 2^22 at 64"),
+        knob("kCoarseFreq", coarse_freq, "phase increment of MIDI note k"),
+        knob("kOutLevel", out_level, "output gain, kModAmount about 6 dB lower"),
+        knob("kMasterVolume", master_volume, "master volume, kModAmount about 36 dB lower"),
+        knob("kEnvAttackLin", env_attack_lin, "per-tick step of a linear attack"),
+        knob("kEnvDecayCoef", env_decay_coef, "per-tick one-pole decay coefficient"),
+        knob("kEnvAttackExpC", env_attack_exp_c, "third word of the exponential attack"),
+        array("ByteTable", "kEnvAttackExpB", env_attack_exp_b, 16,
+              "first word of the exponential attack"),
+        knob("kEnvAttackLogT", env_attack_log_t, "first word of the logarithmic attack"),
+        knob("kEnvAttackLogK", env_attack_log_k, "coefficient of the logarithmic attack"),
     ]),
     ("carrier_tables", [
-        knob("kDetune", detune),
-        table("kPartialInterval", partial_interval),
-        knob("kModAmount", mod_amount),
-        knob("kNoiseColor", noise_color),
-        knob("kLfoRateHi", lfo_rate_hi),
-        knob("kLfoRateLo", lfo_rate_lo),
-        knob("kEnvFollowAttack", env_follow_attack),
-        knob("kEnvFollowRelease", env_follow_release),
-        knob("kSmoothCoef", smooth_coef),
+        knob("kDetune", detune, "semitone steps, 2^22 at 124"),
+        table("kPartialInterval", partial_interval, "pitch word of harmonic n + 1"),
+        knob("kModAmount", mod_amount, "modulation amount, full scale at 127"),
+        knob("kNoiseColor", noise_color, "one-pole pole e^(-2 pi f / 96000), 12 Hz to 20 kHz"),
+        knob("kLfoRateHi", lfo_rate_hi, "LFO rate in semitone steps, top range"),
+        knob("kLfoRateLo", lfo_rate_lo, "kLfoRateHi / 16"),
+        knob("kEnvFollowAttack", env_follow_attack, "-kDynAttack"),
+        knob("kEnvFollowRelease", env_follow_release, "negative release coefficient"),
+        knob("kSmoothCoef", smooth_coef, "one-pole smoothing coefficient, 0: none"),
     ]),
     ("vo_tables", [
-        knob("kExpFine", exp_fine),
-        table("kExpSemitone", exp_semitone),
-        knob("kEqTan", eq_tan),
-        knob("kEqGain", eq_gain),
-        table("kDynMakeup", dyn_makeup, 6),
-        table("kDynExp2", dyn_exp2),
-        table("kChorusInterp", chorus_interp, 4),
-        knob("kAmpGain", amp_gain),
-        knob("kSvfFreq", svf_freq),
-        knob("kLadderFreq", ladder_freq),
-        knob("kFilterPole", noise_color),
-        knob("kLevel", mod_amount),
-        knob("kPhaserRate", lfo_rate_lo),
-        knob("kEqSin", eq_sin),
-        knob("kPhaserCenter", phaser_center),
-        knob("kDynAttack", dyn_attack),
-        knob("kDynRelease", dyn_release),
-        table("kVowelFormants", VOWEL_FORMANTS),
+        knob("kExpFine", exp_fine, "as synth_tables::kExpFine"),
+        table("kExpSemitone", exp_semitone, "as synth_tables::kExpSemitone"),
+        knob("kEqTan", eq_tan, "tan(pi f / 96000), 20 Hz to 16 kHz"),
+        knob("kEqGain", eq_gain, "10^(g/20) - 1; entries above a word stand unsaturated"),
+        table("kDynMakeup", dyn_makeup, "2^(-i/60), unity 2^30", 6),
+        table("kDynExp2", dyn_exp2, "64 {base, slope} pairs of 2^(-x)"),
+        table("kChorusInterp", chorus_interp, "32 rows of 4 Lagrange weights, unity 2^22", 4),
+        knob("kAmpGain", amp_gain, "2^(k/32) relative to 2^19"),
+        knob("kSvfFreq", svf_freq, "2 sin(pi f / 96000) of note k - 65 above A4"),
+        knob("kLadderFreq", ladder_freq, "2 pi f / 96000 of note k - 65 above A4"),
+        knob("kFilterPole", noise_color, "as carrier_tables::kNoiseColor"),
+        knob("kLevel", mod_amount, "as carrier_tables::kModAmount"),
+        knob("kPhaserRate", lfo_rate_lo, "as carrier_tables::kLfoRateLo"),
+        knob("kEqSin", eq_sin, "sin(2 pi f / 96000), 14 Hz to 12 kHz"),
+        knob("kPhaserCenter", phaser_center, "phaser centre frequency"),
+        knob("kDynAttack", dyn_attack, "attack coefficient of the dynamics detector"),
+        knob("kDynRelease", dyn_release, "release coefficient of the dynamics detector"),
+        table("kVowelFormants", VOWEL_FORMANTS, "9 vowels x 4 formants x {frequency, gain}"),
     ]),
     ("vocoder_tables", [
-        table("kEnvelopeK", envelope_k, 6),
-        table("kEnvelopeOneMinusK", envelope_one_minus_k, 6),
-        knob("kLevelTable", amp_gain),
+        table("kEnvelopeK", envelope_k, "16 bands x 3 stages", 6),
+        table("kEnvelopeOneMinusK", envelope_one_minus_k, "1 - kEnvelopeK", 6),
+        knob("kLevelTable", amp_gain, "as vo_tables::kAmpGain"),
+        band_table("kBandFilters", "per band g, then {a2, a1, b2, b1} per section"),
     ]),
     ("morph_tables", [
-        table("kLevelCurve32", level_curve32),
+        table("kLevelCurve32", level_curve32, "kModAmount sampled 32 times finer"),
     ]),
 ]
 
-HEADER = """\
-// Generated by tools/gen_tables.py; edit the generator, not this file.
+GENERATED = "// Generated by tools/gen_tables.py; edit the generator, not this file.\n"
+
+SOURCE_HEAD = GENERATED + """\
 // clang-format off
 #include "dsp/tables.h"
 
 namespace zarn {
 """
 
+HEADER_HEAD = GENERATED + """\
+//
+// Constant tables that turn knob values into DSP words. Most are indexed by a
+// knob value 0..127; readers clamp the index first. Identical pairs under two
+// names are separate arrays.
+#pragma once
 
-def main():
-    parts = [HEADER]
+#include <array>
+#include <cstdint>
+
+namespace zarn {
+
+template <std::size_t N> using Table = std::array<std::int32_t, N>;
+using KnobTable = Table<128>;
+using ByteTable = std::array<std::uint8_t, 128>;
+"""
+
+
+def source():
+    parts = [SOURCE_HEAD]
     for namespace, tables in SECTIONS:
-        parts.append(f"\nnamespace {namespace} {{\n\n" + "\n\n".join(tables) +
+        parts.append(f"\nnamespace {namespace} {{\n\n" + "\n\n".join(t.text for t in tables) +
                      f"\n\n}} // namespace {namespace}\n")
     parts.append("\n} // namespace zarn\n// clang-format on\n")
+    return "".join(parts)
+
+
+def header():
+    parts = [HEADER_HEAD]
+    for namespace, tables in SECTIONS:
+        width = max(len(t.declaration()) - len(t.doc) - 4 for t in tables)
+        parts.append(f"\nnamespace {namespace} {{\n" + "".join(t.declaration(width) + "\n" for t in tables) +
+                     f"}} // namespace {namespace}\n")
+    parts.append("\n} // namespace zarn\n")
+    return "".join(parts)
+
+
+def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    with open(os.path.join(root, "dsp", "tables.cpp"), "w") as out:
-        out.write("".join(parts))
+    outputs = {os.path.join("dsp", "tables.h"): header(), os.path.join("dsp", "tables.cpp"): source()}
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for rel, text in outputs.items():
+        path = os.path.join(root, rel)
+        if check:
+            with open(path) as f:
+                if f.read() != text:
+                    stale.append(rel)
+        else:
+            with open(path, "w") as out:
+                out.write(text)
+    if stale:
+        sys.exit("not as generated: " + ", ".join(stale))
 
 
 if __name__ == "__main__":
