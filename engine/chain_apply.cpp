@@ -43,7 +43,7 @@ int32 outLevelWord(int32 v) {
     return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(v))];
 }
 
-// ---- Table 1: modulator and analysis ----
+// ---- Modulator and analysis ----
 const auto& modulatorRows() {
     static const rows::Table t(std::array{
         ZARN_STAGE_ROW(modGainL, modGainL),
@@ -93,7 +93,7 @@ const auto& modulatorRows() {
     return t;
 }
 
-// ---- Table 2: vocoder synthesis, the shared bank and then each voice's ----
+// ---- Vocoder synthesis: the shared bank, then each voice's ----
 void setBandSource(Chain& c, const Args& a) {
     c.synthesis.setBandSource(a.index, a[0]);
     for (Voice& v : c.voices) v.synthesis.setBandSource(a.index, a[0]);
@@ -130,7 +130,7 @@ const auto& synthesisRows() {
 
 #undef BAND
 
-// ---- Table 4: sine bank and noise colours, each voice ----
+// ---- Sine bank and noise colours, each voice ----
 void setPartial(Voice& v, const Args& a) {
     using P = OscSineBank::Param;
     v.sineBank.setParam(P::detune, a.index, a[0]);
@@ -160,7 +160,7 @@ const auto& sineBankRows() {
 
 #undef PARTIAL
 
-// ---- Table 6: per-voice group 1 ----
+// ---- Carrier filters, envelopes, drum, LFOs and portamento: one loop over the voices ----
 void setDrum(Voice& v, const Args& a) {
     v.drum.setParam(static_cast<DrumSynth::Param>(a.index), a[0]);
 }
@@ -313,7 +313,7 @@ const auto& voiceGroup1Rows() {
 #undef DRUM
 #undef LFO_ROWS
 
-// ---- Table 7: shared carrier stages and post envelope ----
+// ---- Shared carrier stages and post envelope ----
 const auto& carrierRows() {
     static const rows::Table t(std::array{
         ZARN_STAGE_ROW(carrierSynthGain, synthGain),
@@ -327,7 +327,7 @@ const auto& carrierRows() {
     return t;
 }
 
-// ---- Table 8: output section ----
+// ---- Output section ----
 #define OLFO_ROWS(n)                                                                               \
     onBlocks(                                                                                      \
         {"olfo" #n ".rate"},                                                                       \
@@ -440,7 +440,7 @@ const auto& outputRows() {
 
 #undef OLFO_ROWS
 
-// ---- Table 9: ring modulator, pitch tracker and fold ----
+// ---- Ring modulator, pitch tracker and fold ----
 const auto& ringRows() {
     using Ring = RingMod::Param;
     using Osc = OscC::Param;
@@ -477,7 +477,7 @@ const auto& ringRows() {
     return t;
 }
 
-// ---- Table 10: per-voice group 2 ----
+// ---- Noise key and voice dividers: one loop over the voices ----
 #define VDIV_ROWS(x, i)                                                                            \
     onVoices(                                                                                      \
         {"vdiv." x "Freq"},                                                                        \
@@ -528,7 +528,7 @@ const auto& voiceGroup2Rows() {
 
 #undef VDIV_ROWS
 
-// ---- Table 11: shared later settings ----
+// ---- Dividers, mixers, dry path and output filter ----
 #define DRY_HP_ROWS(n)                                                                             \
     onBlocks(                                                                                      \
         {"dry.hp" #n "Freq"},                                                                      \
@@ -614,7 +614,7 @@ const auto& laterRows() {
 
 #undef DRY_HP_ROWS
 
-// ---- Table 12: per-voice group 3 ----
+// ---- Noise filter, spk, switch, formant timbre, filter bank: one loop over the voices ----
 #define BANK_ROWS(n)                                                                               \
     onVoices(                                                                                      \
         {"fbank.freq" #n},                                                                         \
@@ -659,7 +659,7 @@ const auto& voiceGroup3Rows() {
 
 #undef BANK_ROWS
 
-// ---- Table 3: oscillator and slave blocks ----
+// ---- Oscillator and slave blocks ----
 
 // Every module of one oscillator set, whichever type the block selects.
 void applyOscBlock(Voice& v, int n, const OscParams& o) {
@@ -730,35 +730,27 @@ void applySlaveBlock(Voice& v, int n, const SlaveParams& s) {
     v.slaveE[n].setParam(OscSlvE::Param::fine, s.fine);
 }
 
-// ---- Table 5: carrier mixers, on every application ----
-
-// Carrier source number (0..14) to the name of its level field.
-constexpr std::string_view kSourceLevelNames[15] = {
-    "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
-    "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
-    "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
+// ---- Carrier mixers, on every application ----
 
 // The level knob of carrier source s in p; a source outside 0..14 (99: none) gives 0.
 int32 sourceLevel(const Patch& p, int32 s) {
     static const auto offsets = [] {
         std::array<int32, 15> o{};
-        for (std::size_t i = 0; i < o.size(); ++i) o[i] = rows::fieldOffset(kSourceLevelNames[i]);
+        for (std::size_t i = 0; i < o.size(); ++i)
+            o[i] = rows::fieldOffset(rows::kCarrierSourceLevels[i]);
         return o;
     }();
     if (s < 0 || s > 14) return 0;
-    return rows::fieldAt(p, offsets[static_cast<std::size_t>(s)]);
+    return rows::fieldAt(p, offsets[s]);
 }
 
 void applyCarrierMixers(Chain& c, const Patch& p) {
     for (int i = 0; i < 3; ++i)
-        c.cmixMixer.setParam(static_cast<Mix>(i),
-                             sourceLevel(p, p.cmixSrc[static_cast<std::size_t>(i)]));
+        c.cmixMixer.setParam(static_cast<Mix>(i), sourceLevel(p, p.cmixSrc[i]));
     for (int i = 0; i < 8; ++i)
-        c.cmix8.setParam(static_cast<Mix8>(i),
-                         sourceLevel(p, p.cmix8Src[static_cast<std::size_t>(i)]));
+        c.cmix8.setParam(static_cast<Mix8>(i), sourceLevel(p, p.cmix8Src[i]));
     c.cmix8.setParam(Mix8::minus6db, p.mixMinus6);
-    for (int i = 0; i < 3; ++i)
-        c.vuvNoiseMixer.setParam(static_cast<Mix>(i), p.vuvNoiseLevel[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i) c.vuvNoiseMixer.setParam(static_cast<Mix>(i), p.vuvNoiseLevel[i]);
 }
 
 } // namespace
@@ -792,6 +784,8 @@ void Chain::setPatch(const Patch& p) {
     applyParams(p, false);
 }
 
+// Blocks 0 and 1 are osc1 and osc2, 2 to 4 the slaves slv1 to slv3. Every matching slot
+// is written in slot order, so of two slots on one field the later one stands.
 void Chain::applyMorphWords(const Patch& p, int block, Voice& v) {
     const std::array<int32, 16>& t = morphValueIndexTable();
     for (const MorphWord& m : p.morphWords) {
@@ -799,9 +793,7 @@ void Chain::applyMorphWords(const Patch& p, int block, Voice& v) {
         const int32 w = m.word;
         if (block < 2) {
             const int n = block;
-            const auto entry = [&](int i) {
-                return m.valueIndex == t[static_cast<std::size_t>(i)];
-            };
+            const auto entry = [&](int i) { return m.valueIndex == t[i]; };
             if (entry(n)) {
                 v.oscA[n].setWord(OscA::Param::pma1, w);
                 v.oscB[n].setWord(OscB::Param::pma1, w);
@@ -823,9 +815,9 @@ void Chain::applyMorphWords(const Patch& p, int block, Voice& v) {
             }
         } else if (block < 5) {
             const int n = block - 2;
-            if (m.valueIndex == t[static_cast<std::size_t>(10 + n)])
+            if (m.valueIndex == t[10 + n])
                 v.slaveB[n].setWord(OscSlvB::Param::pw, w);
-            else if (m.valueIndex == t[static_cast<std::size_t>(13 + n)])
+            else if (m.valueIndex == t[13 + n])
                 v.slaveB[n].setWord(OscSlvB::Param::pwma, w);
         }
     }

@@ -103,12 +103,9 @@ const auto& archiveRows() {
 
 const std::array<int32, 15>& mixerMorphIndexTable() {
     static const auto table = [] {
-        constexpr std::string_view names[15] = {
-            "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
-            "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
-            "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
         std::array<int32, 15> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = patchValueIndex(names[i]);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = patchValueIndex(rows::kCarrierSourceLevels[i]);
         return t;
     }();
     return table;
@@ -116,9 +113,9 @@ const std::array<int32, 15>& mixerMorphIndexTable() {
 
 bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
     if (input < 0 || input > 2) return false;
-    const int32 s = p.cmixSrc[static_cast<std::size_t>(input)];
+    const int32 s = p.cmixSrc[input];
     if (s < 0 || s > 14) return false;
-    const int32 index = mixerMorphIndexTable()[static_cast<std::size_t>(s)];
+    const int32 index = mixerMorphIndexTable()[s];
     for (const MorphWord& m : p.morphWords) {
         if (m.valueIndex >= 0 && m.valueIndex == index) {
             word = m.word;
@@ -129,10 +126,13 @@ bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
 }
 
 void Chain::applyArchiveParams(const Patch& p, bool force) {
+    // The constructor's forced application comes here first: the table is resolved
+    // before the audio thread runs, whatever mixer the patch selects.
+    if (force) mixerMorphIndexTable();
     rows::applyPerVoice(*this, p, force, slaveRows());
     rows::applyRows(*this, p, force, archiveRows());
 
-    // After Table 5 has set the knob levels: a morph word on a source's level field
+    // After the carrier mixer rows have set the knob levels: a morph word on a source's level field
     // replaces that input's level whenever the three-input mixer is selected.
     if (p.cmixType == kThreeInputMixer) {
         for (int input = 0; input < 3; ++input) {

@@ -10,7 +10,7 @@ int unresolved = 0;
 int32 fieldOffset(std::string_view name) {
     static const Patch probe{};
     const int index = patchValueIndex(name);
-    if (index < 0 || index % 4 != 0) return -1; // gain stage terms are not fields
+    if (index < 0 || name.find('[') != std::string_view::npos) return -1; // a gain stage term
     const int32* at = patchValue(probe, index);
     if (!at) return -1;
     return static_cast<int32>(reinterpret_cast<const char*>(at) -

@@ -16,6 +16,12 @@ namespace zarn::rows {
 
 inline constexpr int kMaxFields = 9;
 
+// The level field of each carrier source, by carrier source number.
+inline constexpr std::string_view kCarrierSourceLevels[15] = {
+    "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
+    "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
+    "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
+
 // What a setter sees: the values of its row's fields in row order, the row's index
 // argument (a band, partial or module number), the force flag and the whole patch
 // (for rows that compare a record rather than fields).
