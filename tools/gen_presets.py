@@ -733,8 +733,9 @@ preset(
 )
 
 
-# Output levels found by auditioning every preset against one common loudness
-# (tools/audition.cpp); each replaces the value its block gives.
+# Levels found by auditioning every preset against one common loudness after its
+# fixed output trim (tools/audition.cpp, the zarn_audition test); each replaces
+# the value its block gives. The trims themselves are never tuned.
 LEVELS = {
     "2vocringmod": {"out.level": 123, "voc.level": 99},
     "basic-vocoder": {"out.level": 108, "voc.level": 97},
