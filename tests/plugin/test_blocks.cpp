@@ -103,7 +103,8 @@ float peak(const std::vector<float>& x) {
 
 int findPreset(const Processor& p, int morphMidi) {
     for (std::size_t i = 0; i < p.presets.size(); ++i)
-        if (p.presets[i]->morphMidi == morphMidi && (morphMidi != 2 || p.presets[i]->morphCc == 1))
+        if (p.presets[i]->morphMidi == morphMidi &&
+            (morphMidi != Preset::kMorphMidiController || p.presets[i]->morphCc == 1))
             return int(i);
     return -1;
 }
@@ -217,9 +218,9 @@ TEST(Blocks, TrimsReplayExactlyAndRampOver20Milliseconds) {
 
 TEST(Blocks, MorphFollowsMidiUntilTheParameterMoves) {
     const auto p = test::makeLv2Processor();
-    const int ccPreset = findPreset(*p, 2);
-    const int touchPreset = findPreset(*p, 1);
-    const int plainPreset = findPreset(*p, 0);
+    const int ccPreset = findPreset(*p, Preset::kMorphMidiController);
+    const int touchPreset = findPreset(*p, Preset::kMorphMidiAftertouch);
+    const int plainPreset = findPreset(*p, Preset::kMorphMidiNone);
     ASSERT_GE(ccPreset, 0);
     ASSERT_GE(touchPreset, 0);
     ASSERT_GE(plainPreset, 0);
@@ -424,7 +425,7 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
 #else
     const auto p = test::makeLv2Processor(false);
     p->prepareToPlay(48000.0, 512);
-    const int ccPreset = findPreset(*p, 2);
+    const int ccPreset = findPreset(*p, Preset::kMorphMidiController);
     ASSERT_GE(ccPreset, 0);
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
