@@ -388,6 +388,7 @@ struct LatencyListener : juce::AudioProcessorListener {
 
 TEST(Blocks, LatencyIsReportedFromPrepareAndThenOnlyFromTheTimer) {
     const auto p = test::makeLv2Processor(false);
+    p->stopTimer(); // the test plays the message thread's part itself
     LatencyListener listener;
     p->addListener(&listener);
     p->prepareToPlay(44100.0, 256);
