@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace zarn {
@@ -348,15 +349,101 @@ void ZarnVocoderProcessor::takeOver(const Snapshot& s) {
     lastControls = s.controls;
 }
 
+namespace {
+
+// A level in dB as a linear gain, computed in double precision.
+float decibelsToGain(double db) {
+    return float(std::pow(10.0, db / 20.0));
+}
+
+// The largest magnitude over the channels; non-finite samples read as silence.
+float peakOf(const juce::AudioBuffer<float>& buffer, int firstChannel, int channels, int n) {
+    float peak = 0.0f;
+    for (int ch = firstChannel; ch < firstChannel + channels; ++ch) {
+        const float* x = buffer.getReadPointer(ch);
+        for (int i = 0; i < n; ++i) {
+            const float a = std::fabs(x[i]);
+            if (a > peak && a <= std::numeric_limits<float>::max()) peak = a;
+        }
+    }
+    return peak;
+}
+
+void raisePeak(std::atomic<float>& stored, float peak) {
+    if (peak > stored.load()) stored.store(peak);
+}
+
+// Multiplies up to two channels by the ramp, one ramp step per sample index.
+void applyRamp(GainRamp& ramp, float* a, float* b, int n) {
+    if (ramp.remaining == 0) {
+        const float g = ramp.current;
+        for (int i = 0; i < n; ++i) a[i] *= g;
+        if (b != nullptr)
+            for (int i = 0; i < n; ++i) b[i] *= g;
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const float g = ramp.next();
+        a[i] *= g;
+        if (b != nullptr) b[i] *= g;
+    }
+}
+
+void scrubNonFinite(float* x, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(x[i])) x[i] = 0.0f;
+}
+
+} // namespace
+
+float ZarnVocoderProcessor::inputGain(const Preset& preset) const {
+    return decibelsToGain(double(paramValues[pInput]->load()) + preset.inputTrimDb);
+}
+
+float ZarnVocoderProcessor::outputGain(const Preset& preset) const {
+    return decibelsToGain(double(paramValues[pOutput]->load()) + preset.outputTrimDb);
+}
+
+void ZarnVocoderProcessor::setHardwareIfChanged() {
+    const Engine::Hardware h = readHardware();
+    if (h.hardware == engine.hw.hardware && h.adcNoise == engine.hw.adcNoise &&
+        h.dryDroop == engine.hw.dryDroop && h.masterVolume == engine.hw.masterVolume)
+        return;
+    engine.setHardware(h);
+    pendingLatency = engine.latencySamples(h.hardware);
+    hardwareActive = h.hardware;
+}
+
 void ZarnVocoderProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) {
     preparedSampleRate = sampleRate;
     preparedBlockSize = maximumExpectedSamplesPerBlock;
     engine.setHardware(readHardware());
-    rateSupported = engine.prepare(sampleRate, std::max(1, maximumExpectedSamplesPerBlock));
+    // A rate that is not a number or beyond any audio rate is refused before it reaches
+    // an integer conversion.
+    const bool sane = std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= 1.0e7;
+    rateSupported = sane && engine.prepare(sampleRate, std::max(1, maximumExpectedSamplesPerBlock));
+    if (!sane) engine.prepare(0.0, 1); // silent, latency 0
     const bool hardware = engine.hw.hardware;
     pendingLatency = engine.latencySamples(hardware);
     hardwareActive = hardware;
     setLatencySamples(engine.latencySamples(hardware));
+
+    const int rampLength = sane ? int(std::floor(sampleRate * 0.02)) : 0;
+    const Preset& preset = *presets[std::size_t(std::max(appliedPreset, 0))];
+    const float gains[2] = {inputGain(preset), outputGain(preset)};
+    GainRamp* ramps[2] = {&inputRamp, &outputRamp};
+    for (int k = 0; k < 2; ++k) {
+        ramps[k]->rampLength = rampLength;
+        ramps[k]->remaining = 0;
+        ramps[k]->current = ramps[k]->target = gains[k];
+    }
+
+    // The values pushed for preset 0 at construction reached no host: the client starts
+    // listening after the constructor. Announce them again.
+    for (int i = pKnob1; i <= pMorph; ++i) {
+        auto* param = getParameters()[i];
+        param->sendValueChangedMessageToListeners(param->getValue());
+    }
 }
 
 void ZarnVocoderProcessor::releaseResources() {}
@@ -368,13 +455,7 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (snapshot.consistent && snapshot.token != appliedToken) takeOver(snapshot);
     const Preset& preset = *presets[std::size_t(appliedPreset)];
 
-    const Engine::Hardware h = readHardware();
-    if (h.hardware != engine.hw.hardware || h.adcNoise != engine.hw.adcNoise ||
-        h.dryDroop != engine.hw.dryDroop || h.masterVolume != engine.hw.masterVolume) {
-        engine.setHardware(h);
-        pendingLatency = engine.latencySamples(h.hardware);
-        hardwareActive = h.hardware;
-    }
+    setHardwareIfChanged();
 
     Controls controls = lastControls;
     if (snapshot.consistent) {
@@ -390,18 +471,45 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
         }
     }
 
+    const int n = buffer.getNumSamples();
+    const int inputBuses = std::min(getBusCount(true), 2);
+    int channelsOf[2] = {0, 0};
+    int firstChannel[2] = {0, 0};
+    for (int i = 0, first = 0; i < inputBuses; ++i) {
+        const auto* bus = getBus(true, i);
+        channelsOf[i] = bus != nullptr ? bus->getNumberOfChannels() : 0;
+        firstChannel[i] = first;
+        first += channelsOf[i];
+        busEnabled[std::size_t(i)] = channelsOf[i] > 0;
+        busChannels[std::size_t(i)] = channelsOf[i];
+        raisePeak(busPeak[std::size_t(i)], peakOf(buffer, firstChannel[i], channelsOf[i], n));
+    }
+
     blocksProcessed.fetch_add(1);
     midiEvents.fetch_add(std::uint64_t(midi.getNumEvents()));
 
-    const int n = buffer.getNumSamples();
-    const int inputs = getTotalNumInputChannels();
-    const int outputs = getTotalNumOutputChannels();
-    float* inMain = inputs > 0 ? buffer.getWritePointer(0) : nullptr;
-    float* inSide = inputs > 1 ? buffer.getWritePointer(1) : nullptr;
+    const int source = channelsOf[1] > 0 ? 1 : channelsOf[0] > 0 ? 0 : -1;
+    voiceSource = source;
+
+    inputRamp.setTarget(inputGain(preset));
+    float* inMain = nullptr;
+    float* inSide = nullptr;
+    if (source < 0) {
+        inputRamp.skip(n);
+    } else {
+        inMain = buffer.getWritePointer(firstChannel[source]);
+        if (channelsOf[source] > 1) inSide = buffer.getWritePointer(firstChannel[source] + 1);
+        applyRamp(inputRamp, inMain, inSide, n);
+        scrubNonFinite(inMain, n);
+        if (inSide != nullptr) scrubNonFinite(inSide, n);
+    }
+
+    const auto* outputBus = getBus(false, 0);
+    const int outputs = outputBus != nullptr ? outputBus->getNumberOfChannels() : 0;
+    outputChannels = outputs;
     float* outLeft = outputs > 0 ? buffer.getWritePointer(0) : nullptr;
     float* outRight = outputs > 1 ? buffer.getWritePointer(1) : outLeft;
     const auto renderSpan = [&](int from, int count) {
-        if (outLeft == nullptr) return;
         const auto at = [from](float* p) { return p != nullptr ? p + from : nullptr; };
         engine.process(at(inMain), at(inSide), at(outLeft), at(outRight), count);
     };
@@ -426,13 +534,26 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (pos < n) renderSpan(pos, n - pos);
     morphPlayed = liveMorph;
 
+    if (engine.inputClips > 0) inputClipped = true;
+    engine.inputClips = 0;
+
+    outputRamp.setTarget(outputGain(preset));
+    if (outLeft != nullptr)
+        applyRamp(outputRamp, outLeft, outRight != outLeft ? outRight : nullptr, n);
+    else
+        outputRamp.skip(n);
+    raisePeak(outputPeak, peakOf(buffer, 0, outputs, n));
+
     for (int ch = outputs; ch < buffer.getNumChannels(); ++ch) buffer.clear(ch, 0, n);
+    // The LV2 client writes whatever stays in the buffer to its MIDI output.
+    midi.clear();
 }
 
 void ZarnVocoderProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer,
                                                 juce::MidiBuffer& midi) {
     for (const auto event : midi) engine.handleMidi(event.data, event.numBytes);
     buffer.clear();
+    midi.clear();
 }
 
 void ZarnVocoderProcessor::timerCallback() {

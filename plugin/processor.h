@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "patch/preset.h"
+#include "plugin/gain_ramp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -118,6 +119,9 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     int readInt(int index) const;
     bool readSwitch(int index) const;
     void applyPatch(const Preset& preset, const Controls& controls);
+    void setHardwareIfChanged();
+    float inputGain(const Preset& preset) const;
+    float outputGain(const Preset& preset) const;
 
     Engine engine;
 
@@ -139,6 +143,8 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     Controls lastControls;
     int morphParam = -1;
     int liveMorph = 0;
+    GainRamp inputRamp;
+    GainRamp outputRamp;
 
     std::array<std::atomic<float>*, kParamCount> paramValues{};
 

@@ -8,7 +8,7 @@ packages=(
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
-  lv2-dev lilv-utils liblilv-dev locales
+  lv2-dev lilv-utils liblilv-dev sordi jalv jackd2 espeak-ng sox locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -707,14 +707,15 @@ preset(
 preset(
     id="try-wierdaccent", name="WierdAccent", voices=1, trim=-3.5,
     notes="Every note starts with an accent: a quick pitch blip and a filter sweep "
-          "from the modulation envelope. The morph raises both pulses by up to "
-          "25 semitones.",
+          "from the modulation envelope. The second pulse follows a silent master "
+          "oscillator on the key, so the morph raises the first pulse by up to 25 "
+          "semitones against it.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3"], voice_input()),
-        ("carrier", ["OscA", "OscSlvB", "Mixer3"],
-         {**osc(1, wave=3, pw=52, level=124, pitch2=(MENV, 40)),
-          **slave(1, 2, fine=70, level=116), **mixer(OSC1, SLV1), "vca.on": 0}),
+        ("carrier", ["OscA", "MasterOsc", "OscSlvB", "Mixer3"],
+         {**osc(1, wave=3, pw=52, level=124, pitch2=(MENV, 40)), "osc2.type": 1,
+          **slave(1, 2, fine=70, level=116, master=1), **mixer(OSC1, SLV1), "vca.on": 0}),
         ("accent", ["Adsr"], {"menv.on": 1, **envelope("menv", 4, 40, decay=56, sustain=0)}),
         ("carrier filter", ["FilterD"],
          {"cf.type": 4, "cf.mode": 0, "cf.freq": 100, "cf.res": 20, "cf.kbt": 64,
@@ -732,8 +733,9 @@ preset(
 )
 
 
-# Output levels found by auditioning every preset against one common loudness
-# (tools/audition.cpp); each replaces the value its block gives.
+# Levels found by auditioning every preset against one common loudness after its
+# fixed output trim (tools/audition.cpp, the zarn_audition test); each replaces
+# the value its block gives. The trims themselves are never tuned.
 LEVELS = {
     "2vocringmod": {"out.level": 123, "voc.level": 99},
     "basic-vocoder": {"out.level": 108, "voc.level": 97},

@@ -18,6 +18,8 @@ struct ProcessorProbe {
     static int appliedPreset(const ZarnVocoderProcessor& p) { return p.appliedPreset; }
     static std::uint32_t engineSeed(const ZarnVocoderProcessor& p) { return p.engine.seed; }
     static const Controls& lastControls(const ZarnVocoderProcessor& p) { return p.lastControls; }
+    static const GainRamp& inputRamp(const ZarnVocoderProcessor& p) { return p.inputRamp; }
+    static const GainRamp& outputRamp(const ZarnVocoderProcessor& p) { return p.outputRamp; }
 };
 
 namespace test {

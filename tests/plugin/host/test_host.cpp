@@ -1,0 +1,432 @@
+// The built bundle loaded the way an LV2 host loads it, at the common host rates.
+#include "lv2_host.h"
+
+#include "patch/preset_bank.h"
+
+#include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace zarn::host {
+namespace {
+
+const std::string kBundle = ZARN_TEST_BUNDLE;
+const std::string kUri = ZARN_TEST_URI;
+const std::string kResources = ZARN_TEST_RESOURCES;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const PresetBank& factoryBank() {
+    static const PresetBank bank =
+        loadPresetBank(readFile(kResources + "/presets/shipped.txt"), [](const std::string& name) {
+            return readFile(kResources + "/presets/" + name);
+        });
+    return bank;
+}
+
+std::string param(const char* id) {
+    return kUri + ":" + id;
+}
+
+std::vector<std::uint8_t> note(int key, bool on) {
+    return {std::uint8_t(on ? 0x90 : 0x80), std::uint8_t(key), std::uint8_t(on ? 100 : 0)};
+}
+
+// JUCE's own base-64 variant, which its LV2 client reads state strings with: the byte
+// count, a dot, then six bits per character, least significant bits first.
+std::string juceBase64(const std::string& bytes) {
+    static const char table[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const std::size_t bits = bytes.size() * 8;
+    std::string out = std::to_string(bytes.size()) + ".";
+    for (std::size_t start = 0; start < bits; start += 6) {
+        int v = 0;
+        for (int b = 0; b < 6 && start + std::size_t(b) < bits; ++b) {
+            const std::size_t bit = start + std::size_t(b);
+            v |= ((std::uint8_t(bytes[bit / 8]) >> (bit % 8)) & 1) << b;
+        }
+        out += table[v];
+    }
+    return out;
+}
+
+// The processor's binary form of a state text: a magic word and the text's length.
+std::string stateBytes(const std::string& text, std::uint32_t declaredLength) {
+    std::string b = "VC2!";
+    for (int i = 0; i < 4; ++i) b += char((declaredLength >> (8 * i)) & 0xFF);
+    return b + text;
+}
+
+// A stereo voice stand-in: a buzz with a moving formant-like brightness.
+void voice(std::vector<float>& x, double rate, std::int64_t start) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = double(start + std::int64_t(i)) / rate;
+        double v = 0;
+        for (int h = 1; h < 20; ++h)
+            v +=
+                std::sin(2 * M_PI * 140 * h * t) / h * (0.5 + 0.5 * std::sin(2 * M_PI * 3 * t + h));
+        x[i] = float(0.15 * v);
+    }
+}
+
+class Host : public ::testing::TestWithParam<double> {
+  protected:
+    static World& world() {
+        static World w(kBundle);
+        return w;
+    }
+    const LilvPlugin* plugin() { return world().find(kUri); }
+
+    std::unique_ptr<Instance> make(double rate, int maxBlock = 4096) {
+        auto i = std::make_unique<Instance>(world(), plugin(), rate, maxBlock);
+        EXPECT_TRUE(i->ok());
+        return i;
+    }
+
+    // Plays blocks of voice and returns the output's peak; false in finite on a NaN or Inf.
+    struct Played {
+        float peak = 0.0f;
+        bool finite = true;
+        int midiOut = 0;
+        std::vector<ParamSet> params;
+    };
+    Played play(Instance& in, int blocks, int n, std::vector<MidiEvent> first = {},
+                std::vector<ParamSet> sets = {}) {
+        Played p;
+        const auto size = std::size_t(n);
+        std::vector<float> v(size), l(size), r(size);
+        for (int b = 0; b < blocks; ++b) {
+            voice(v, GetParam(), std::int64_t(clock));
+            clock += std::uint64_t(n);
+            const Output out = in.run(n, v.data(), v.data(), l.data(), r.data(),
+                                      b == 0 ? first : std::vector<MidiEvent>{},
+                                      b == 0 ? sets : std::vector<ParamSet>{});
+            p.midiOut += int(out.midi.size());
+            p.params.insert(p.params.end(), out.params.begin(), out.params.end());
+            for (int i = 0; i < n; ++i) {
+                for (float s : {l[std::size_t(i)], r[std::size_t(i)]}) {
+                    p.finite = p.finite && std::isfinite(s);
+                    if (std::isfinite(s)) p.peak = std::max(p.peak, std::fabs(s));
+                }
+            }
+        }
+        return p;
+    }
+    std::uint64_t clock = 0;
+};
+
+TEST_P(Host, DescribesTheInstrument) {
+    const LilvPlugin* p = plugin();
+    ASSERT_NE(p, nullptr) << "no " << kUri << " in " << kBundle;
+    LilvNode* name = lilv_plugin_get_name(p);
+    EXPECT_STREQ(lilv_node_as_string(name), "Zarn Vocoder");
+    lilv_node_free(name);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(p))),
+                 LV2_CORE__InstrumentPlugin);
+
+    std::vector<std::string> required;
+    LilvNodes* features = lilv_plugin_get_required_features(p);
+    LILV_FOREACH(nodes, it, features)
+    required.push_back(lilv_node_as_uri(lilv_nodes_get(features, it)));
+    lilv_nodes_free(features);
+    std::sort(required.begin(), required.end());
+    EXPECT_EQ(required, (std::vector<std::string>{LV2_BUF_SIZE__boundedBlockLength,
+                                                  LV2_OPTIONS__options, LV2_URID__map}));
+
+    // Ports by symbol: four audio ports, MIDI in, messages out, latency, free-wheel, enable.
+    struct PortRow {
+        const char* symbol;
+        const char* kind;
+        bool input;
+    };
+    const PortRow ports[] = {
+        {"audio_in_1", LV2_CORE__AudioPort, true},
+        {"audio_in_2", LV2_CORE__AudioPort, true},
+        {"audio_out_1", LV2_CORE__AudioPort, false},
+        {"audio_out_2", LV2_CORE__AudioPort, false},
+        {"in", LV2_ATOM__AtomPort, true},
+        {"out", LV2_ATOM__AtomPort, false},
+        {"latency", LV2_CORE__ControlPort, false},
+        {"freeWheeling", LV2_CORE__ControlPort, true},
+        {"enabled", LV2_CORE__ControlPort, true},
+    };
+    EXPECT_EQ(lilv_plugin_get_num_ports(p), std::size(ports));
+    LilvNode* inputClass = world().node(LV2_CORE__InputPort);
+    for (const auto& row : ports) {
+        LilvNode* symbol = lilv_new_string(world().get(), row.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(p, symbol);
+        lilv_node_free(symbol);
+        ASSERT_NE(port, nullptr) << row.symbol;
+        LilvNode* kind = world().node(row.kind);
+        EXPECT_TRUE(lilv_port_is_a(p, port, kind)) << row.symbol;
+        EXPECT_EQ(lilv_port_is_a(p, port, inputClass), row.input) << row.symbol;
+        lilv_node_free(kind);
+    }
+    LilvNode* midiEvent = world().node("http://lv2plug.in/ns/ext/midi#MidiEvent");
+    LilvNode* inSymbol = lilv_new_string(world().get(), "in");
+    LilvNode* outSymbol = lilv_new_string(world().get(), "out");
+    EXPECT_TRUE(
+        lilv_port_supports_event(p, lilv_plugin_get_port_by_symbol(p, inSymbol), midiEvent));
+    EXPECT_FALSE(
+        lilv_port_supports_event(p, lilv_plugin_get_port_by_symbol(p, outSymbol), midiEvent));
+    lilv_node_free(midiEvent);
+    lilv_node_free(inSymbol);
+    lilv_node_free(outSymbol);
+    lilv_node_free(inputClass);
+
+    struct ParamRow {
+        const char* id;
+        const char* label;
+        float min, max, def;
+    };
+    const ParamRow params[] = {
+        {"knob1", "Knob 1", 0, 127, 64},
+        {"knob2", "Knob 2", 0, 127, 64},
+        {"knob3", "Knob 3", 0, 127, 64},
+        {"knob4", "Knob 4", 0, 127, 64},
+        {"knob5", "Knob 5", 0, 127, 64},
+        {"knob6", "Knob 6", 0, 127, 64},
+        {"knob7", "Knob 7", 0, 127, 64},
+        {"morph", "Morph", 0, 127, 0},
+        {"input", "Input", -24, 24, 0},
+        {"voices", "Voices", 1, 32, 4},
+        {"output", "Output", -24, 24, 0},
+        {"hardware", "Hardware", 0, 1, 1},
+        {"adcNoise", "ADC noise", 0, 1, 1},
+        {"dryDroop", "DAC droop", 0, 1, 1},
+        {"masterVolume", "Velm volume", 0, 127, 127},
+    };
+    LilvNode* writable = world().node("http://lv2plug.in/ns/ext/patch#writable");
+    LilvNodes* declared = lilv_plugin_get_value(p, writable);
+    EXPECT_EQ(lilv_nodes_size(declared), std::size(params));
+    const auto number = [&](const LilvNode* subject, const char* predicate) {
+        LilvNode* pred = world().node(predicate);
+        LilvNode* v = lilv_world_get(world().get(), subject, pred, nullptr);
+        const float f = v != nullptr ? lilv_node_as_float(v) : NAN;
+        lilv_node_free(v);
+        lilv_node_free(pred);
+        return f;
+    };
+    for (const auto& row : params) {
+        SCOPED_TRACE(row.id);
+        LilvNode* subject = world().node(param(row.id).c_str());
+        EXPECT_TRUE(lilv_nodes_contains(declared, subject));
+        LilvNode* labelPred = world().node(LILV_NS_RDFS "label");
+        LilvNode* label = lilv_world_get(world().get(), subject, labelPred, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(label), row.label);
+        EXPECT_EQ(number(subject, LV2_CORE__minimum), row.min);
+        EXPECT_EQ(number(subject, LV2_CORE__maximum), row.max);
+        EXPECT_EQ(number(subject, LV2_CORE__default), row.def);
+        lilv_node_free(label);
+        lilv_node_free(labelPred);
+        lilv_node_free(subject);
+    }
+    lilv_nodes_free(declared);
+    lilv_node_free(writable);
+
+    // The presets in program order, with the factory presets' names.
+    LilvNode* presetClass = world().node(LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related(p, presetClass);
+    const auto& bank = factoryBank();
+    ASSERT_EQ(bank.errors, "");
+    ASSERT_EQ(lilv_nodes_size(presets), 21u);
+    for (std::size_t i = 0; i < bank.presets.size(); ++i) {
+        LilvNode* uri = world().node((kUri + ":preset" + std::to_string(i + 1)).c_str());
+        EXPECT_TRUE(lilv_nodes_contains(presets, uri)) << i;
+        lilv_world_load_resource(world().get(), uri);
+        LilvNode* labelPred = world().node(LILV_NS_RDFS "label");
+        LilvNode* label = lilv_world_get(world().get(), uri, labelPred, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(lilv_node_as_string(label), bank.presets[i]->name);
+        lilv_node_free(label);
+        lilv_node_free(labelPred);
+        lilv_node_free(uri);
+    }
+    lilv_nodes_free(presets);
+    lilv_node_free(presetClass);
+}
+
+TEST_P(Host, PlaysAVoiceWithAHeldNoteAndReportsItsLatency) {
+    const double rate = GetParam();
+    auto in = make(rate, 4096);
+    const auto first = play(*in, 1, 256);
+    const int latency = int(in->latency);
+    if (rate == 48000.0) {
+        EXPECT_EQ(latency, 147);
+    }
+    EXPECT_GT(latency, 0);
+    EXPECT_EQ(first.midiOut, 0);
+    // The knob and morph values of preset 0 reach the host without being asked for.
+    const auto& p0 = *factoryBank().presets[0];
+    ASSERT_EQ(first.params.size(), 8u);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(first.params[std::size_t(k)].property,
+                  param(("knob" + std::to_string(k + 1)).c_str()));
+        EXPECT_EQ(first.params[std::size_t(k)].value, float(p0.knobs[std::size_t(k)].value));
+    }
+    EXPECT_EQ(first.params[7].property, param("morph"));
+    EXPECT_EQ(first.params[7].value, float(p0.morph.value));
+
+    const int blocks = int(rate) / 256; // a second
+    const auto sound = play(*in, blocks, 256, {{5, note(57, true)}, {9, note(64, true)}});
+    EXPECT_TRUE(sound.finite);
+    EXPECT_GT(sound.peak, 0.01f);
+    EXPECT_LT(sound.peak, 4.0f);
+    EXPECT_EQ(sound.midiOut, 0) << "the MIDI input came back on the output port";
+
+    // Off the hardware road the latency drops, reported within about a second.
+    play(*in, 1, 256, {}, {{0, param("hardware"), 0.0f}});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (int(in->latency) == latency && std::chrono::steady_clock::now() < until) {
+        play(*in, 1, 256);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (rate == 48000.0) {
+        EXPECT_EQ(int(in->latency), 108);
+    }
+    EXPECT_NE(int(in->latency), latency);
+    if (rate != 96000.0) { // at the island rate the ideal road has nothing to convert
+        EXPECT_GT(in->latency, 0.0f);
+    }
+
+    // Bypassed through lv2:enabled: silence, the notes still held; enabled again: sound.
+    in->enabled = 0.0f;
+    const auto bypassed = play(*in, blocks / 4, 256, {{0, note(60, true)}});
+    EXPECT_EQ(bypassed.peak, 0.0f);
+    EXPECT_EQ(bypassed.midiOut, 0);
+    in->enabled = 1.0f;
+    const auto again = play(*in, blocks / 2, 256);
+    EXPECT_GT(again.peak, 0.01f);
+    EXPECT_TRUE(again.finite);
+}
+
+TEST_P(Host, RunsEveryBlockSizeUpToTheMaximum) {
+    auto in = make(GetParam(), 4096);
+    play(*in, 1, 64, {{0, note(50, true)}, {3, note(57, true)}});
+    for (int n : {1, 17, 256, 4096}) {
+        SCOPED_TRACE(n);
+        const auto p = play(*in, std::max(1, 24000 / n), n);
+        EXPECT_TRUE(p.finite);
+        EXPECT_GT(p.peak, 1e-3f);
+        EXPECT_LT(p.peak, 4.0f);
+        EXPECT_EQ(p.midiOut, 0);
+    }
+}
+
+TEST_P(Host, EveryPresetPushesItsValuesToTheHost) {
+    auto in = make(GetParam(), 512);
+    play(*in, 1, 512);
+    LilvNode* presetClass = world().node(LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related(plugin(), presetClass);
+    const auto& bank = factoryBank();
+    for (std::size_t i = 0; i < bank.presets.size(); ++i) {
+        const auto& preset = *bank.presets[i];
+        SCOPED_TRACE(preset.id);
+        LilvNode* uri = world().node((kUri + ":preset" + std::to_string(i + 1)).c_str());
+        ASSERT_TRUE(in->applyPreset(uri));
+        lilv_node_free(uri);
+        const auto p = play(*in, 2, 512, {{0, note(60, true)}});
+        EXPECT_TRUE(p.finite);
+        std::map<std::string, float> last;
+        for (const auto& s : p.params) last[s.property] = s.value;
+        ASSERT_TRUE(last.count(param("morph")));
+        EXPECT_EQ(last[param("morph")], float(preset.morph.value));
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(last[param(("knob" + std::to_string(k + 1)).c_str())],
+                      float(preset.knobs[std::size_t(k)].value));
+        if (preset.id == "cylon-vocoder") {
+            const float cylon[7] = {28, 47, 0, 0, 9, 95, 127};
+            for (int k = 0; k < 7; ++k)
+                EXPECT_EQ(last[param(("knob" + std::to_string(k + 1)).c_str())], cylon[k]) << k;
+        }
+    }
+    lilv_nodes_free(presets);
+    lilv_node_free(presetClass);
+}
+
+TEST_P(Host, StateTravelsIntoAFreshInstanceAndHostileStatesAreRefused) {
+    auto a = make(GetParam(), 512);
+    LilvNode* cylon = world().node((kUri + ":preset5").c_str());
+    ASSERT_TRUE(a->applyPreset(cylon));
+    lilv_node_free(cylon);
+    play(*a, 1, 512, {}, {{0, param("knob3"), 99.0f}, {0, param("output"), -3.5f}});
+    const std::string saved = a->saveState();
+    ASSERT_FALSE(saved.empty());
+
+    auto b = make(GetParam(), 512);
+    play(*b, 1, 512);
+    ASSERT_TRUE(b->restoreState(saved));
+    const auto after = play(*b, 1, 512);
+    std::map<std::string, float> last;
+    for (const auto& s : after.params) last[s.property] = s.value;
+    EXPECT_EQ(last[param("knob3")], 99.0f);
+    EXPECT_EQ(last[param("output")], -3.5f);
+    EXPECT_EQ(b->saveState(), saved);
+
+    const std::string deep = [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += "<a>";
+        return s;
+    }();
+    const std::string bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE ZarnVocoder [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><ZarnVocoder preset=\"&b;\"/>";
+    const std::string good = "<ZarnVocoder preset=\"squares\"/>";
+    const std::string other = "<Other preset=\"squares\"/>";
+    const std::string hostile[] = {
+        juceBase64(stateBytes(deep, std::uint32_t(deep.size()))),
+        juceBase64(stateBytes(bomb, std::uint32_t(bomb.size()))),
+        juceBase64(stateBytes(good, 0)),
+        juceBase64(stateBytes(good, 0xFFFFFFFF)),
+        juceBase64(stateBytes(other, std::uint32_t(other.size()))),
+        juceBase64(std::string(4000000, '<')),
+        juceBase64("VC2"),
+        "4000.VMjLg.9jD", // more bytes announced than given
+        "not base-64 at all",
+        "",
+    };
+    for (const auto& text : hostile) {
+        SCOPED_TRACE(text.substr(0, 40));
+        b->restoreState(text);
+        const auto p = play(*b, 1, 512);
+        EXPECT_TRUE(p.finite);
+        EXPECT_EQ(b->saveState(), saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Host, ::testing::Values(44100.0, 48000.0, 96000.0),
+                         [](const auto& info) { return std::to_string(int(info.param)); });
+
+TEST(HostRates, AnOddRateIsSilentWithoutLatency) {
+    World w(kBundle);
+    Instance in(w, w.find(kUri), 44101.0, 256);
+    ASSERT_TRUE(in.ok());
+    std::vector<float> v(256, 0.3f), l(256), r(256);
+    float peak = 0.0f;
+    for (int b = 0; b < 50; ++b) {
+        in.run(256, v.data(), v.data(), l.data(), r.data(),
+               b == 0 ? std::vector<MidiEvent>{{0, note(57, true)}} : std::vector<MidiEvent>{});
+        for (int i = 0; i < 256; ++i)
+            peak = std::max({peak, std::fabs(l[std::size_t(i)]), std::fabs(r[std::size_t(i)])});
+    }
+    EXPECT_EQ(peak, 0.0f);
+    EXPECT_EQ(in.latency, 0.0f);
+}
+
+} // namespace
+} // namespace zarn::host

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Loads the plug-in in jalv on a dummy JACK server of its own, lists the presets, selects
+# one and quits at the end of its input.
+# Usage: jalv_smoke.sh <bundle directory> <plug-in URI>
+set -euo pipefail
+bundle=$1 uri=$2
+fail() { echo "jalv smoke run: $*" >&2; [ -f "$work/jalv.out" ] && cat "$work/jalv.out" >&2; exit 1; }
+work=$(mktemp -d)
+export JACK_DEFAULT_SERVER="zarn-smoke-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jack=$!
+trap 'kill "$jack" 2>/dev/null || true; wait "$jack" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do
+  grep -q 'JACK server starting\|self-connect-mode' "$work/jackd.log" && break
+  kill -0 "$jack" 2>/dev/null || fail "jackd did not start: $(cat "$work/jackd.log")"
+  sleep 0.1
+done
+sleep 0.5
+
+{ echo presets; sleep 1; echo "preset $uri:preset5"; sleep 1.5; } |
+  LV2_PATH="$(dirname "$bundle")" timeout 30 jalv -n zarn-smoke "$uri" >"$work/jalv.out" 2>&1 ||
+  fail "jalv exited with status $?"
+
+grep -q "^Plugin: *$uri\$" "$work/jalv.out" || fail "jalv did not load $uri"
+grep -q "Sample rate: *48000 Hz" "$work/jalv.out" || fail "jalv did not run on the dummy server"
+presets=$(grep -c "$uri:preset[0-9]* (" "$work/jalv.out" || true)
+[ "$presets" -eq 21 ] || fail "jalv lists $presets presets, not 21"
+grep -q "preset5 (cylon vocoder)" "$work/jalv.out" || fail "no cylon vocoder preset"
+! grep -qi 'error\|failed\|unknown command' "$work/jalv.out" || fail "jalv reported an error"
+kill -0 "$jack" 2>/dev/null || fail "the JACK server went down"
+echo "jalv smoke run passed: loaded, $presets presets listed, cylon vocoder selected"
