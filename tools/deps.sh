@@ -3,12 +3,12 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3 clang-format
-  xvfb jackd2 jalv x11-utils imagemagick
   libgtest-dev libbenchmark-dev
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   lv2-dev lilv-utils liblilv-dev sordi jalv jackd2 espeak-ng sox locales
+  xvfb x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
