@@ -138,40 +138,6 @@ constexpr std::array<std::array<int, 3>, 16> bandShifts = {{
     {4, 2, 1},
 }};
 
-// One band-filter section on input accumulator x; c points at {a2, a1, b2, b1}
-// and w at the states {older, newer}. Returns the section's output accumulator.
-inline int64 bandSection(const int32* c, int32* w, int64 x) {
-    const int64 w2 = w[0];
-    const int64 w1 = w[1];
-    const int64 a = x - 2 * c[0] * w2 - 2 * c[1] * w1;
-    w[0] = w[1];
-    w[1] = store(2 * a);
-    return a + 2 * c[2] * w2 + 2 * c[3] * w1;
-}
-
-// Runs all sixteen band filters on the word e and hands each band's output
-// accumulator to out(j, y). Coefficients and states are walked in order.
-template <class Out> inline void runBands(VocoderBandStates& bands, int32 e, Out&& out) {
-    {
-        const int32* c = kBandFilters.data() + bandOffsets[0];
-        int32* w = bands[0].data();
-        int64 y = bandSection(c + 1, w, 2 * int64{c[0]} * e);
-        y = bandSection(c + 5, w + 2, y >> bandShifts[0][0]);
-        out(0, y);
-    }
-#pragma GCC unroll 16
-    for (int j = 1; j < 16; ++j) {
-        const int32* c = kBandFilters.data() + bandOffsets[j];
-        int32* w = bands[j].data();
-        const auto& shift = bandShifts[j];
-        int64 y = bandSection(c + 1, w, 2 * int64{c[0]} * e);
-        y = bandSection(c + 5, w + 2, y >> shift[0]);
-        y = bandSection(c + 9, w + 4, y >> shift[1]);
-        y = bandSection(c + 13, w + 6, y >> shift[2]);
-        out(j, y);
-    }
-}
-
 // One section of the synthesis decimator and interpolator (both use the same four):
 // A = x - p0*s0 + p1*s1, Y = (A + z0*s0 + z1*s1) >> shift, with the old states.
 struct RateSection {
@@ -186,22 +152,398 @@ constexpr std::array<RateSection, 4> kRateSections = {{
     {7843066, 13627522, 8143086, 16528040, 0},
 }};
 
-// The four sections in cascade on word x; returns the last section's accumulator.
-inline int64 rateFilter(std::array<int32, 8>& s, int32 x) {
+// ---------------------------------------------------------------------------
+// Scalar reference: one band, one section after another
+// ---------------------------------------------------------------------------
+
+// One band-filter section on input accumulator x; c points at {a2, a1, b2, b1}.
+// Returns the section's output accumulator.
+inline int64 bandSection(const int32* c, int64& older, int64& newer, int64 x) {
+    const int64 w2 = older;
+    const int64 w1 = newer;
+    const int64 a = x - 2 * c[0] * w2 - 2 * c[1] * w1;
+    older = newer;
+    newer = store(2 * a);
+    return a + 2 * c[2] * w2 + 2 * c[3] * w1;
+}
+
+// Runs all sixteen band filters on the word e and hands each band's output
+// accumulator to out(j, y).
+template <class Out> inline void runBands(VocoderBandStates& st, int32 e, Out&& out) {
+    {
+        const int32* c = kBandFilters.data() + bandOffsets[0];
+        int64 y = bandSection(c + 1, st.older[0][0], st.newer[0][0], 2 * int64{c[0]} * e);
+        y = bandSection(c + 5, st.older[1][0], st.newer[1][0], y >> bandShifts[0][0]);
+        out(0, y);
+    }
+#pragma GCC unroll 16
+    for (int j = 1; j < 16; ++j) {
+        const int32* c = kBandFilters.data() + bandOffsets[j];
+        const auto& shift = bandShifts[j];
+        int64 y = bandSection(c + 1, st.older[0][j], st.newer[0][j], 2 * int64{c[0]} * e);
+        y = bandSection(c + 5, st.older[1][j], st.newer[1][j], y >> shift[0]);
+        y = bandSection(c + 9, st.older[2][j], st.newer[2][j], y >> shift[1]);
+        y = bandSection(c + 13, st.older[3][j], st.newer[3][j], y >> shift[2]);
+        out(j, y);
+    }
+}
+
+// The four sections in cascade on word x, sections `first` .. `first` + 3 of the
+// states; returns the last section's accumulator.
+inline int64 rateFilter(std::array<int32, 8>& older, std::array<int32, 8>& newer, int first,
+                        int32 x) {
     int64 y = kRateInputGain * x;
     for (int k = 0; k < 4; ++k) {
         const RateSection& c = kRateSections[k];
-        const int64 s0 = s[2 * k];
-        const int64 s1 = s[2 * k + 1];
+        const int64 s0 = older[first + k];
+        const int64 s1 = newer[first + k];
         const int64 a = y - c.p0 * s0 + c.p1 * s1;
-        s[2 * k] = s[2 * k + 1];
-        s[2 * k + 1] = store(2 * a);
+        older[first + k] = newer[first + k];
+        newer[first + k] = store(2 * a);
         y = (a + c.z0 * s0 + c.z1 * s1) >> c.shift;
     }
     return y;
 }
 
+// ---------------------------------------------------------------------------
+// Band-parallel form: each step runs on all sixteen bands at once
+// ---------------------------------------------------------------------------
+
+#define ZARN_LANES inline __attribute__((always_inline))
+
+// The coefficients in the states' layout: [section][band], products pre-doubled.
+// Band 0 has two sections; its sections 3 and 4 have zero coefficients and no
+// shift, so they pass their input through unchanged (their states are never read).
+// Every entry fits 32 bits; 64-bit lanes let the products use the 32 x 32 -> 64
+// multiply of the vector units without reshuffling.
+struct BandLayout {
+    alignas(64) int64 gain[16];
+    alignas(64) int64 a2[4][16];
+    alignas(64) int64 a1[4][16];
+    alignas(64) int64 b2[4][16];
+    alignas(64) int64 b1[4][16];
+    alignas(64) int64 shift[4][16]; // after each section; 0 after the last
+    alignas(64) int64 k[3][16];     // envelope pairs per stage: K and 2^23 - K
+    alignas(64) int64 c[3][16];
+};
+
+BandLayout makeBandLayout() {
+    using vocoder_tables::kEnvelopeK;
+    using vocoder_tables::kEnvelopeOneMinusK;
+    BandLayout l{};
+    for (int j = 0; j < 16; ++j) {
+        const int32* c = kBandFilters.data() + bandOffsets[j];
+        l.gain[j] = 2 * c[0];
+        for (int s = 0; s < (j == 0 ? 2 : 4); ++s) {
+            l.a2[s][j] = 2 * c[1 + 4 * s];
+            l.a1[s][j] = 2 * c[2 + 4 * s];
+            l.b2[s][j] = 2 * c[3 + 4 * s];
+            l.b1[s][j] = 2 * c[4 + 4 * s];
+        }
+        for (int s = 0; s < 3; ++s) l.shift[s][j] = bandShifts[j][s];
+        for (int stage = 0; stage < 3; ++stage) {
+            l.k[stage][j] = kEnvelopeK[3 * j + stage];
+            l.c[stage][j] = kEnvelopeOneMinusK[3 * j + stage];
+        }
+    }
+    return l;
+}
+
+const BandLayout& bandLayout() {
+    static const BandLayout layout = makeBandLayout();
+    return layout;
+}
+
+// The product of two values that fit 32 bits, held in 64-bit lanes.
+ZARN_LANES int64 mul32(int64 a, int64 b) {
+    return int64{static_cast<int32>(a)} * static_cast<int32>(b);
+}
+
+// store() as selects: clamp, then the word is bits 24..55 of the accumulator.
+ZARN_LANES int32 storeLane(int64 acc) {
+    acc = acc > dsp24::kAccMax ? dsp24::kAccMax : acc;
+    acc = acc < dsp24::kAccMin ? dsp24::kAccMin : acc;
+    return static_cast<int32>(static_cast<uint64_t>(acc) >> 24);
+}
+
+ZARN_LANES int64 magnitudeLane(int64 x) {
+    return x < 0 ? -x : x;
+}
+
+// x >> n (flooring) from a logical shift, which every vector unit has per lane.
+ZARN_LANES int64 floorShiftLane(int64 x, int64 n) {
+    const int64 sign = -static_cast<int64>(x < 0);
+    return static_cast<int64>(static_cast<uint64_t>(x ^ sign) >> n) ^ sign;
+}
+
+// All sixteen band filters on the word e, section by section; y gets each band's
+// output accumulator.
+ZARN_LANES void runBandLanes(const BandLayout& __restrict l, int64 (*__restrict older)[16],
+                             int64 (*__restrict newer)[16], int32 e, int64* __restrict y) {
+    alignas(64) int64 x[16];
+    for (int j = 0; j < 16; ++j) x[j] = mul32(l.gain[j], e);
+#pragma GCC unroll 4
+    for (int s = 0; s < 4; ++s) {
+        for (int j = 0; j < 16; ++j) {
+            const int64 w2 = older[s][j];
+            const int64 w1 = newer[s][j];
+            const int64 a = x[j] - mul32(l.a2[s][j], w2) - mul32(l.a1[s][j], w1);
+            older[s][j] = newer[s][j];
+            newer[s][j] = storeLane(2 * a);
+            x[j] =
+                floorShiftLane(a + int64{l.b2[s][j]} * w2 + int64{l.b1[s][j]} * w1, l.shift[s][j]);
+        }
+    }
+    for (int j = 0; j < 16; ++j) y[j] = x[j];
+}
+
+ZARN_LANES void runBandLanes(VocoderBandStates& st, int32 e, int64* y) {
+    runBandLanes(bandLayout(), st.older, st.newer, e, y);
+}
+
+// The rate filters' coefficients per state slot: the decimator's four sections,
+// then the interpolator's same four.
+struct RateLayout {
+    alignas(32) int32 p0[8];
+    alignas(32) int32 p1[8];
+    alignas(32) int32 z0[8];
+    alignas(32) int32 z1[8];
+};
+
+constexpr RateLayout makeRateLayout() {
+    RateLayout l{};
+    for (int k = 0; k < 8; ++k) {
+        const RateSection& c = kRateSections[k & 3];
+        l.p0[k] = static_cast<int32>(c.p0);
+        l.p1[k] = static_cast<int32>(c.p1);
+        l.z0[k] = static_cast<int32>(c.z0);
+        l.z1[k] = static_cast<int32>(c.z1);
+    }
+    return l;
+}
+constexpr RateLayout kRateLayout = makeRateLayout();
+
+// The peak and envelope stages of all sixteen bands on their filter outputs y.
+ZARN_LANES void envelopeLanes(const BandLayout& __restrict l, const int64* __restrict y,
+                              int32* __restrict peak, int32* __restrict envelope) {
+    for (int j = 0; j < 16; ++j) {
+        const int32 d = storeLane(magnitudeLane(y[j]));
+        const int64 jAcc = 2 * (mul32(l.c[0][j], peak[j]) + mul32(l.k[0][j], d));
+        const int32 p = magnitudeLane(jAcc) < int64{d} * (int64{1} << 24) ? d : storeLane(jAcc);
+        peak[j] = p;
+        const int64 v = envelope[j];
+        const int64 slow = 2 * (mul32(l.c[1][j], v) + mul32(l.k[1][j], p));
+        const int64 fast = 2 * (mul32(l.c[2][j], v) + mul32(l.k[2][j], p));
+        envelope[j] = storeLane(magnitudeLane(slow) < magnitudeLane(fast) ? fast : slow);
+    }
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The bank steps, reference and band-parallel, and their dispatch
+// ---------------------------------------------------------------------------
+
+struct VocoderKernels {
+    // Band input with the pre-emphasis; updates its memory.
+    static ZARN_LANES int32 emphasise(VocoderAnalysis& an) {
+        const int64 o = dsp24::sext24(an.decimated);
+        int32 e = static_cast<int32>(o);
+        if (an.emphasis) e = dsp24::storeShl(9104808 * o - 12912842 * int64{an.emphasisState}, 3);
+        // Follows the input also when off, so switching on starts from a current value.
+        an.emphasisState = static_cast<int32>((9104808 * o) >> 24);
+        return e;
+    }
+
+    static void analysisTickScalar(VocoderAnalysis& an) {
+        using vocoder_tables::kEnvelopeK;
+        using vocoder_tables::kEnvelopeOneMinusK;
+
+        runBands(an.bands, emphasise(an), [&an](int j, int64 y) {
+            const int64 d = store(dsp24::magnitude(y));
+            const int32* k = &kEnvelopeK[3 * j];
+            const int32* c = &kEnvelopeOneMinusK[3 * j];
+
+            // Peak stage: rises at once, falls by one pole.
+            const int64 jAcc = 2 * (c[0] * int64{an.peak[j]} + k[0] * d);
+            an.peak[j] = dsp24::magnitude(jAcc) < dsp24::load(static_cast<int32>(d))
+                             ? static_cast<int32>(d)
+                             : store(jAcc);
+
+            // The larger of a slow and a fast smoothing: rises fast, falls slowly.
+            const int64 p = an.peak[j];
+            const int64 v = an.envelope[j];
+            const int64 slow = 2 * (c[1] * v + k[1] * p);
+            const int64 fast = 2 * (c[2] * v + k[2] * p);
+            an.envelope[j] = store(dsp24::magnitude(slow) < dsp24::magnitude(fast) ? fast : slow);
+        });
+    }
+
+    static ZARN_LANES void analysisTickLanes(VocoderAnalysis& an) {
+        const BandLayout& l = bandLayout();
+        alignas(64) int64 y[16];
+        runBandLanes(an.bands, emphasise(an), y);
+        envelopeLanes(l, y, an.peak.data(), an.envelope.data());
+    }
+
+    static int synthesisAudioScalar(VocoderSynthesis& sy, int x, bool tick) {
+        const int64 y4 = rateFilter(sy.rateOlder, sy.rateNewer, 0, dsp24::sext24(x));
+        if (tick) {
+            sy.decimated = store(2 * y4);
+            sy.held = sy.bankOut;
+        }
+        const int32 u = store(rateFilter(sy.rateOlder, sy.rateNewer, 4, sy.held));
+        return store(16 * int64{sy.gainWord} * u);
+    }
+
+    // The state products of all eight rate sections come first, side by side; what
+    // is left in cascade is the sums and shifts.
+    static ZARN_LANES int synthesisAudioLanes(VocoderSynthesis& sy, int x, bool tick) {
+        const RateLayout& l = kRateLayout;
+        int32* __restrict older = sy.rateOlder.data();
+        int32* __restrict newer = sy.rateNewer.data();
+        alignas(64) int64 p[8];
+        alignas(64) int64 z[8];
+        for (int k = 0; k < 8; ++k) {
+            p[k] = int64{l.p1[k]} * newer[k] - int64{l.p0[k]} * older[k];
+            z[k] = int64{l.z0[k]} * older[k] + int64{l.z1[k]} * newer[k];
+        }
+        alignas(64) int64 a[8];
+        int64 y = kRateInputGain * dsp24::sext24(x);
+        for (int k = 0; k < 4; ++k) {
+            a[k] = y + p[k];
+            y = (a[k] + z[k]) >> kRateSections[k].shift;
+        }
+        if (tick) {
+            sy.decimated = store(2 * y);
+            sy.held = sy.bankOut;
+        }
+        y = kRateInputGain * sy.held;
+        for (int k = 0; k < 4; ++k) {
+            a[4 + k] = y + p[4 + k];
+            y = (a[4 + k] + z[4 + k]) >> kRateSections[k].shift;
+        }
+        for (int k = 0; k < 8; ++k) {
+            older[k] = newer[k];
+            newer[k] = storeLane(2 * a[k]);
+        }
+        return store(16 * int64{sy.gainWord} * store(y));
+    }
+
+    static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+        int64 acc = 0;
+        runBands(sy.bands, sy.decimated, [&](int j, int64 y) {
+            const int32 env = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
+            acc += 2 * int64{store(y)} * env;
+        });
+        sy.bankOut = dsp24::storeShl(acc, 4);
+    }
+
+    // The sum of sixteen products cannot overflow, so adding them in any order
+    // gives the same word.
+    static ZARN_LANES void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+        alignas(64) int64 y[16];
+        runBandLanes(sy.bands, sy.decimated, y);
+        alignas(64) int32 env[16];
+        for (int j = 0; j < 16; ++j) env[j] = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
+        int64 acc = 0;
+        for (int j = 0; j < 16; ++j) acc += 2 * int64{storeLane(y[j])} * env[j];
+        sy.bankOut = dsp24::storeShl(acc, 4);
+    }
+
+    void (*analysisTick)(VocoderAnalysis&);
+    int (*synthesisAudio)(VocoderSynthesis&, int, bool);
+    void (*synthesisTick)(VocoderSynthesis&, const VocoderAnalysis&);
+};
+
+namespace {
+
+// The band-parallel steps compiled once per instruction set.
+void analysisTickBaseline(VocoderAnalysis& an) {
+    VocoderKernels::analysisTickLanes(an);
+}
+int synthesisAudioBaseline(VocoderSynthesis& sy, int x, bool tick) {
+    return VocoderKernels::synthesisAudioLanes(sy, x, tick);
+}
+void synthesisTickBaseline(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+    VocoderKernels::synthesisTickLanes(sy, an);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZARN_VOCODER_X86 1
+#define ZARN_AVX2 __attribute__((target("avx2")))
+#define ZARN_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw,prefer-vector-width=256")))
+
+ZARN_AVX2 void analysisTickAvx2(VocoderAnalysis& an) {
+    VocoderKernels::analysisTickLanes(an);
+}
+ZARN_AVX2 int synthesisAudioAvx2(VocoderSynthesis& sy, int x, bool tick) {
+    return VocoderKernels::synthesisAudioLanes(sy, x, tick);
+}
+ZARN_AVX2 void synthesisTickAvx2(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+    VocoderKernels::synthesisTickLanes(sy, an);
+}
+ZARN_AVX512 void analysisTickAvx512(VocoderAnalysis& an) {
+    VocoderKernels::analysisTickLanes(an);
+}
+ZARN_AVX512 int synthesisAudioAvx512(VocoderSynthesis& sy, int x, bool tick) {
+    return VocoderKernels::synthesisAudioLanes(sy, x, tick);
+}
+ZARN_AVX512 void synthesisTickAvx512(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+    VocoderKernels::synthesisTickLanes(sy, an);
+}
+#else
+// Elsewhere the wide sets are never available; their rows run the baseline.
+#define analysisTickAvx2 analysisTickBaseline
+#define synthesisAudioAvx2 synthesisAudioBaseline
+#define synthesisTickAvx2 synthesisTickBaseline
+#define analysisTickAvx512 analysisTickBaseline
+#define synthesisAudioAvx512 synthesisAudioBaseline
+#define synthesisTickAvx512 synthesisTickBaseline
+#endif
+
+// One row per VocoderIsa, in its order.
+constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
+    {VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
+     VocoderKernels::synthesisTickScalar},
+    {analysisTickBaseline, synthesisAudioBaseline, synthesisTickBaseline},
+    {analysisTickAvx2, synthesisAudioAvx2, synthesisTickAvx2},
+    {analysisTickAvx512, synthesisAudioAvx512, synthesisTickAvx512},
+};
+
+const VocoderKernels& kernelsOf(VocoderIsa isa) {
+    return kKernels[static_cast<int>(isa)];
+}
+
+} // namespace
+
+bool vocoderIsaAvailable(VocoderIsa isa) {
+    switch (isa) {
+    case VocoderIsa::Scalar:
+    case VocoderIsa::Baseline:
+        return true;
+#ifdef ZARN_VOCODER_X86
+    case VocoderIsa::Avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    case VocoderIsa::Avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+#endif
+    default:
+        return false;
+    }
+}
+
+VocoderIsa vocoderBestIsa() {
+    static const VocoderIsa best = [] {
+        for (int i = kVocoderIsaCount - 1; i > 0; --i)
+            if (vocoderIsaAvailable(static_cast<VocoderIsa>(i))) return static_cast<VocoderIsa>(i);
+        return VocoderIsa::Scalar;
+    }();
+    return best;
+}
 
 // ---------------------------------------------------------------------------
 // Analysis
@@ -215,6 +557,12 @@ void VocoderAnalysis::reset() {
     bands = {};
     peak = {};
     envelope = {};
+}
+
+bool VocoderAnalysis::setInstructionSet(VocoderIsa set) {
+    if (!vocoderIsaAvailable(set)) return false;
+    isa = set;
+    return true;
 }
 
 bool VocoderAnalysis::processAudio(int x) {
@@ -233,33 +581,7 @@ bool VocoderAnalysis::processAudio(int x) {
 }
 
 void VocoderAnalysis::controlTick() {
-    using vocoder_tables::kEnvelopeK;
-    using vocoder_tables::kEnvelopeOneMinusK;
-
-    const int64 o = dsp24::sext24(decimated);
-    int32 e = static_cast<int32>(o);
-    if (emphasis) e = dsp24::storeShl(9104808 * o - 12912842 * int64{emphasisState}, 3);
-    // Follows the input also when off, so switching on starts from a current value.
-    emphasisState = static_cast<int32>((9104808 * o) >> 24);
-
-    runBands(bands, e, [this](int j, int64 y) {
-        const int64 d = store(dsp24::magnitude(y));
-        const int32* k = &kEnvelopeK[3 * j];
-        const int32* c = &kEnvelopeOneMinusK[3 * j];
-
-        // Peak stage: rises at once, falls by one pole.
-        const int64 jAcc = 2 * (c[0] * int64{peak[j]} + k[0] * d);
-        peak[j] = dsp24::magnitude(jAcc) < dsp24::load(static_cast<int32>(d))
-                      ? static_cast<int32>(d)
-                      : store(jAcc);
-
-        // The larger of a slow and a fast smoothing: rises fast, falls slowly.
-        const int64 p = peak[j];
-        const int64 v = envelope[j];
-        const int64 slow = 2 * (c[1] * v + k[1] * p);
-        const int64 fast = 2 * (c[2] * v + k[2] * p);
-        envelope[j] = store(dsp24::magnitude(slow) < dsp24::magnitude(fast) ? fast : slow);
-    });
+    kernelsOf(isa).analysisTick(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -273,12 +595,18 @@ VocoderSynthesis::VocoderSynthesis() {
 }
 
 void VocoderSynthesis::reset() {
-    downState = {};
-    upState = {};
+    rateOlder = {};
+    rateNewer = {};
     decimated = 0;
     bankOut = 0;
     held = 0;
     bands = {};
+}
+
+bool VocoderSynthesis::setInstructionSet(VocoderIsa set) {
+    if (!vocoderIsaAvailable(set)) return false;
+    isa = set;
+    return true;
 }
 
 void VocoderSynthesis::setBandSource(int band, int source) {
@@ -298,22 +626,11 @@ int32 VocoderSynthesis::levelWord() const {
 }
 
 int VocoderSynthesis::processAudio(int x, bool tick) {
-    const int64 y4 = rateFilter(downState, dsp24::sext24(x));
-    if (tick) {
-        decimated = store(2 * y4);
-        held = bankOut;
-    }
-    const int32 u = store(rateFilter(upState, held));
-    return store(16 * int64{gainWord} * u);
+    return kernelsOf(isa).synthesisAudio(*this, x, tick);
 }
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
-    int64 acc = 0;
-    runBands(bands, decimated, [&](int j, int64 y) {
-        const int32 env = analysis.envelope[sourceIndex[j]] & sourceMask[j];
-        acc += 2 * int64{store(y)} * env;
-    });
-    bankOut = dsp24::storeShl(acc, 4);
+    kernelsOf(isa).synthesisTick(*this, analysis);
 }
 
 // ---------------------------------------------------------------------------
