@@ -396,38 +396,16 @@ struct VocoderKernels {
         return store(16 * int64{sy.gainWord} * u);
     }
 
-    // The state products of all eight rate sections come first, side by side; what
-    // is left in cascade is the sums and shifts.
+    // The rate filters are a cascade: lanes across their sections lose to the
+    // scalar form, which runs here on the wider set's instructions.
     static ZARN_LANES int synthesisAudioLanes(VocoderSynthesis& sy, int x, bool tick) {
-        const RateLayout& l = kRateLayout;
-        int32* __restrict older = sy.rateOlder.data();
-        int32* __restrict newer = sy.rateNewer.data();
-        alignas(64) int64 p[8];
-        alignas(64) int64 z[8];
-        for (int k = 0; k < 8; ++k) {
-            p[k] = int64{l.p1[k]} * newer[k] - int64{l.p0[k]} * older[k];
-            z[k] = int64{l.z0[k]} * older[k] + int64{l.z1[k]} * newer[k];
-        }
-        alignas(64) int64 a[8];
-        int64 y = kRateInputGain * dsp24::sext24(x);
-        for (int k = 0; k < 4; ++k) {
-            a[k] = y + p[k];
-            y = (a[k] + z[k]) >> kRateSections[k].shift;
-        }
+        const int64 y4 = rateFilter(sy.rateOlder, sy.rateNewer, 0, dsp24::sext24(x));
         if (tick) {
-            sy.decimated = store(2 * y);
+            sy.decimated = store(2 * y4);
             sy.held = sy.bankOut;
         }
-        y = kRateInputGain * sy.held;
-        for (int k = 0; k < 4; ++k) {
-            a[4 + k] = y + p[4 + k];
-            y = (a[4 + k] + z[4 + k]) >> kRateSections[k].shift;
-        }
-        for (int k = 0; k < 8; ++k) {
-            older[k] = newer[k];
-            newer[k] = storeLane(2 * a[k]);
-        }
-        return store(16 * int64{sy.gainWord} * store(y));
+        const int32 u = store(rateFilter(sy.rateOlder, sy.rateNewer, 4, sy.held));
+        return store(16 * int64{sy.gainWord} * u);
     }
 
     static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
@@ -536,12 +514,12 @@ bool vocoderIsaAvailable(VocoderIsa isa) {
     }
 }
 
+// Measured: the band-parallel loops beat the scalar ones only with AVX-512, where
+// the 64-bit lane arithmetic (minimum, maximum, shifts per lane) is native; on
+// narrower sets the reshuffling the compiler adds costs more than it saves.
 VocoderIsa vocoderBestIsa() {
-    static const VocoderIsa best = [] {
-        for (int i = kVocoderIsaCount - 1; i > 0; --i)
-            if (vocoderIsaAvailable(static_cast<VocoderIsa>(i))) return static_cast<VocoderIsa>(i);
-        return VocoderIsa::Scalar;
-    }();
+    static const VocoderIsa best =
+        vocoderIsaAvailable(VocoderIsa::Avx512) ? VocoderIsa::Avx512 : VocoderIsa::Scalar;
     return best;
 }
 

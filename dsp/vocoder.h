@@ -30,7 +30,7 @@ inline constexpr int kVocoderIsaCount = 4;
 // Whether this processor runs `isa`.
 bool vocoderIsaAvailable(VocoderIsa isa);
 
-// The widest set this processor runs, found once; new banks start with it.
+// The fastest set this processor runs, found once; new banks start with it.
 VocoderIsa vocoderBestIsa();
 
 struct VocoderKernels;
