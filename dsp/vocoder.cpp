@@ -2,6 +2,12 @@
 
 #include "dsp/tables.h"
 
+#include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zarn {
 
 namespace vocoder_tables {
@@ -209,8 +215,6 @@ inline int64 rateFilter(std::array<int32, 8>& older, std::array<int32, 8>& newer
 // Band-parallel form: each step runs on all sixteen bands at once
 // ---------------------------------------------------------------------------
 
-#define ZARN_LANES inline __attribute__((always_inline))
-
 // The coefficients in the states' layout: [section][band], products pre-doubled.
 // Band 0 has two sections; its sections 3 and 4 have zero coefficients and no
 // shift, so they pass their input through unchanged (their states are never read).
@@ -254,89 +258,59 @@ const BandLayout& bandLayout() {
     return layout;
 }
 
-// The product of two values that fit 32 bits, held in 64-bit lanes.
-ZARN_LANES int64 mul32(int64 a, int64 b) {
-    return int64{static_cast<int32>(a)} * static_cast<int32>(b);
+// The band loops per instruction set, from one source. The baseline is the
+// compiler's default target; its 64-bit products are whatever that target has.
+namespace lanes_baseline {
+using V = int64 __attribute__((vector_size(16)));
+using VI = int32 __attribute__((vector_size(8)));
+constexpr int kWidth = 2;
+constexpr bool kNativeShift = false;
+inline V mulWide(V a, V b) {
+    return a * b;
 }
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_baseline
 
-// store() as selects: clamp, then the word is bits 24..55 of the accumulator.
-ZARN_LANES int32 storeLane(int64 acc) {
-    acc = acc > dsp24::kAccMax ? dsp24::kAccMax : acc;
-    acc = acc < dsp24::kAccMin ? dsp24::kAccMin : acc;
-    return static_cast<int32>(static_cast<uint64_t>(acc) >> 24);
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZARN_VOCODER_X86 1
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace lanes_avx2 {
+using V = int64 __attribute__((vector_size(32)));
+using VI = int32 __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
+constexpr bool kNativeShift = false;
+inline V mulWide(V a, V b) {
+    return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_avx2
+#pragma GCC pop_options
 
-ZARN_LANES int64 magnitudeLane(int64 x) {
-    return x < 0 ? -x : x;
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace lanes_avx512 {
+using V = int64 __attribute__((vector_size(64)));
+using VI = int32 __attribute__((vector_size(32)));
+constexpr int kWidth = 8;
+constexpr bool kNativeShift = true;
+inline V mulWide(V a, V b) {
+    // The zero-masking form: the plain one trips a false uninitialised warning.
+    return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
 }
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_avx512
+#pragma GCC pop_options
 
-// x >> n (flooring) from a logical shift, which every vector unit has per lane.
-ZARN_LANES int64 floorShiftLane(int64 x, int64 n) {
-    const int64 sign = -static_cast<int64>(x < 0);
-    return static_cast<int64>(static_cast<uint64_t>(x ^ sign) >> n) ^ sign;
-}
+#else
+// Elsewhere the wide sets are never available; their rows run the baseline.
+namespace lanes_avx2 = lanes_baseline;
+namespace lanes_avx512 = lanes_baseline;
+#endif
 
-// All sixteen band filters on the word e, section by section; y gets each band's
-// output accumulator.
-ZARN_LANES void runBandLanes(const BandLayout& __restrict l, int64 (*__restrict older)[16],
-                             int64 (*__restrict newer)[16], int32 e, int64* __restrict y) {
-    alignas(64) int64 x[16];
-    for (int j = 0; j < 16; ++j) x[j] = mul32(l.gain[j], e);
-#pragma GCC unroll 4
-    for (int s = 0; s < 4; ++s) {
-        for (int j = 0; j < 16; ++j) {
-            const int64 w2 = older[s][j];
-            const int64 w1 = newer[s][j];
-            const int64 a = x[j] - mul32(l.a2[s][j], w2) - mul32(l.a1[s][j], w1);
-            older[s][j] = newer[s][j];
-            newer[s][j] = storeLane(2 * a);
-            x[j] =
-                floorShiftLane(a + int64{l.b2[s][j]} * w2 + int64{l.b1[s][j]} * w1, l.shift[s][j]);
-        }
-    }
-    for (int j = 0; j < 16; ++j) y[j] = x[j];
-}
-
-ZARN_LANES void runBandLanes(VocoderBandStates& st, int32 e, int64* y) {
-    runBandLanes(bandLayout(), st.older, st.newer, e, y);
-}
-
-// The rate filters' coefficients per state slot: the decimator's four sections,
-// then the interpolator's same four.
-struct RateLayout {
-    alignas(32) int32 p0[8];
-    alignas(32) int32 p1[8];
-    alignas(32) int32 z0[8];
-    alignas(32) int32 z1[8];
-};
-
-constexpr RateLayout makeRateLayout() {
-    RateLayout l{};
-    for (int k = 0; k < 8; ++k) {
-        const RateSection& c = kRateSections[k & 3];
-        l.p0[k] = static_cast<int32>(c.p0);
-        l.p1[k] = static_cast<int32>(c.p1);
-        l.z0[k] = static_cast<int32>(c.z0);
-        l.z1[k] = static_cast<int32>(c.z1);
-    }
-    return l;
-}
-constexpr RateLayout kRateLayout = makeRateLayout();
-
-// The peak and envelope stages of all sixteen bands on their filter outputs y.
-ZARN_LANES void envelopeLanes(const BandLayout& __restrict l, const int64* __restrict y,
-                              int32* __restrict peak, int32* __restrict envelope) {
-    for (int j = 0; j < 16; ++j) {
-        const int32 d = storeLane(magnitudeLane(y[j]));
-        const int64 jAcc = 2 * (mul32(l.c[0][j], peak[j]) + mul32(l.k[0][j], d));
-        const int32 p = magnitudeLane(jAcc) < int64{d} * (int64{1} << 24) ? d : storeLane(jAcc);
-        peak[j] = p;
-        const int64 v = envelope[j];
-        const int64 slow = 2 * (mul32(l.c[1][j], v) + mul32(l.k[1][j], p));
-        const int64 fast = 2 * (mul32(l.c[2][j], v) + mul32(l.k[2][j], p));
-        envelope[j] = storeLane(magnitudeLane(slow) < magnitudeLane(fast) ? fast : slow);
-    }
-}
+using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
+using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*);
 
 } // namespace
 
@@ -346,7 +320,7 @@ ZARN_LANES void envelopeLanes(const BandLayout& __restrict l, const int64* __res
 
 struct VocoderKernels {
     // Band input with the pre-emphasis; updates its memory.
-    static ZARN_LANES int32 emphasise(VocoderAnalysis& an) {
+    static int32 emphasise(VocoderAnalysis& an) {
         const int64 o = dsp24::sext24(an.decimated);
         int32 e = static_cast<int32>(o);
         if (an.emphasis) e = dsp24::storeShl(9104808 * o - 12912842 * int64{an.emphasisState}, 3);
@@ -379,26 +353,12 @@ struct VocoderKernels {
         });
     }
 
-    static ZARN_LANES void analysisTickLanes(VocoderAnalysis& an) {
-        const BandLayout& l = bandLayout();
-        alignas(64) int64 y[16];
-        runBandLanes(an.bands, emphasise(an), y);
-        envelopeLanes(l, y, an.peak.data(), an.envelope.data());
+    template <AnalysisBands bands> static void analysisTickLanes(VocoderAnalysis& an) {
+        const int32 e = emphasise(an);
+        bands(bandLayout(), an.bands, e, an.peak.data(), an.envelope.data());
     }
 
     static int synthesisAudioScalar(VocoderSynthesis& sy, int x, bool tick) {
-        const int64 y4 = rateFilter(sy.rateOlder, sy.rateNewer, 0, dsp24::sext24(x));
-        if (tick) {
-            sy.decimated = store(2 * y4);
-            sy.held = sy.bankOut;
-        }
-        const int32 u = store(rateFilter(sy.rateOlder, sy.rateNewer, 4, sy.held));
-        return store(16 * int64{sy.gainWord} * u);
-    }
-
-    // The rate filters are a cascade: lanes across their sections lose to the
-    // scalar form, which runs here on the wider set's instructions.
-    static ZARN_LANES int synthesisAudioLanes(VocoderSynthesis& sy, int x, bool tick) {
         const int64 y4 = rateFilter(sy.rateOlder, sy.rateNewer, 0, dsp24::sext24(x));
         if (tick) {
             sy.decimated = store(2 * y4);
@@ -419,14 +379,11 @@ struct VocoderKernels {
 
     // The sum of sixteen products cannot overflow, so adding them in any order
     // gives the same word.
-    static ZARN_LANES void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-        alignas(64) int64 y[16];
-        runBandLanes(sy.bands, sy.decimated, y);
-        alignas(64) int32 env[16];
+    template <SynthesisBands bands>
+    static void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+        int32 env[16];
         for (int j = 0; j < 16; ++j) env[j] = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
-        int64 acc = 0;
-        for (int j = 0; j < 16; ++j) acc += 2 * int64{storeLane(y[j])} * env[j];
-        sy.bankOut = dsp24::storeShl(acc, 4);
+        sy.bankOut = bands(bandLayout(), sy.bands, sy.decimated, env);
     }
 
     void (*analysisTick)(VocoderAnalysis&);
@@ -436,57 +393,18 @@ struct VocoderKernels {
 
 namespace {
 
-// The band-parallel steps compiled once per instruction set.
-void analysisTickBaseline(VocoderAnalysis& an) {
-    VocoderKernels::analysisTickLanes(an);
+template <AnalysisBands a, SynthesisBands s> constexpr VocoderKernels lanes() {
+    return {VocoderKernels::analysisTickLanes<a>, VocoderKernels::synthesisAudioScalar,
+            VocoderKernels::synthesisTickLanes<s>};
 }
-int synthesisAudioBaseline(VocoderSynthesis& sy, int x, bool tick) {
-    return VocoderKernels::synthesisAudioLanes(sy, x, tick);
-}
-void synthesisTickBaseline(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-    VocoderKernels::synthesisTickLanes(sy, an);
-}
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#define ZARN_VOCODER_X86 1
-#define ZARN_AVX2 __attribute__((target("avx2")))
-#define ZARN_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw,prefer-vector-width=256")))
-
-ZARN_AVX2 void analysisTickAvx2(VocoderAnalysis& an) {
-    VocoderKernels::analysisTickLanes(an);
-}
-ZARN_AVX2 int synthesisAudioAvx2(VocoderSynthesis& sy, int x, bool tick) {
-    return VocoderKernels::synthesisAudioLanes(sy, x, tick);
-}
-ZARN_AVX2 void synthesisTickAvx2(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-    VocoderKernels::synthesisTickLanes(sy, an);
-}
-ZARN_AVX512 void analysisTickAvx512(VocoderAnalysis& an) {
-    VocoderKernels::analysisTickLanes(an);
-}
-ZARN_AVX512 int synthesisAudioAvx512(VocoderSynthesis& sy, int x, bool tick) {
-    return VocoderKernels::synthesisAudioLanes(sy, x, tick);
-}
-ZARN_AVX512 void synthesisTickAvx512(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-    VocoderKernels::synthesisTickLanes(sy, an);
-}
-#else
-// Elsewhere the wide sets are never available; their rows run the baseline.
-#define analysisTickAvx2 analysisTickBaseline
-#define synthesisAudioAvx2 synthesisAudioBaseline
-#define synthesisTickAvx2 synthesisTickBaseline
-#define analysisTickAvx512 analysisTickBaseline
-#define synthesisAudioAvx512 synthesisAudioBaseline
-#define synthesisTickAvx512 synthesisTickBaseline
-#endif
 
 // One row per VocoderIsa, in its order.
 constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
     {VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
      VocoderKernels::synthesisTickScalar},
-    {analysisTickBaseline, synthesisAudioBaseline, synthesisTickBaseline},
-    {analysisTickAvx2, synthesisAudioAvx2, synthesisTickAvx2},
-    {analysisTickAvx512, synthesisAudioAvx512, synthesisTickAvx512},
+    lanes<lanes_baseline::analysisBands, lanes_baseline::synthesisBands>(),
+    lanes<lanes_avx2::analysisBands, lanes_avx2::synthesisBands>(),
+    lanes<lanes_avx512::analysisBands, lanes_avx512::synthesisBands>(),
 };
 
 const VocoderKernels& kernelsOf(VocoderIsa isa) {
