@@ -194,18 +194,20 @@ template <class Out> inline void runBands(VocoderBandStates& st, int32 e, Out&& 
     }
 }
 
-// The four sections in cascade on word x, sections `first` .. `first` + 3 of the
-// states; returns the last section's accumulator.
-inline int64 rateFilter(std::array<int32, 8>& older, std::array<int32, 8>& newer, int first,
+// The four sections in cascade on word x; `chain` 0 is the decimator, 1 the
+// interpolator, whose section k keeps its states at 2k + chain. Returns the last
+// section's accumulator.
+inline int64 rateFilter(std::array<int64, 8>& older, std::array<int64, 8>& newer, int chain,
                         int32 x) {
     int64 y = kRateInputGain * x;
     for (int k = 0; k < 4; ++k) {
         const RateSection& c = kRateSections[k];
-        const int64 s0 = older[first + k];
-        const int64 s1 = newer[first + k];
+        const int i = 2 * k + chain;
+        const int64 s0 = older[i];
+        const int64 s1 = newer[i];
         const int64 a = y - c.p0 * s0 + c.p1 * s1;
-        older[first + k] = newer[first + k];
-        newer[first + k] = store(2 * a);
+        older[i] = newer[i];
+        newer[i] = store(2 * a);
         y = (a + c.z0 * s0 + c.z1 * s1) >> c.shift;
     }
     return y;
@@ -258,14 +260,40 @@ const BandLayout& bandLayout() {
     return layout;
 }
 
+// The rate filters' coefficients per state slot, as the states lie: section k of
+// the decimator and of the interpolator side by side.
+struct RateLayout {
+    int64 p0[8], p1[8], z0[8], z1[8];
+};
+
+constexpr RateLayout makeRateLayout() {
+    RateLayout l{};
+    for (int i = 0; i < 8; ++i) {
+        const RateSection& c = kRateSections[i / 2];
+        l.p0[i] = c.p0;
+        l.p1[i] = c.p1;
+        l.z0[i] = c.z0;
+        l.z1[i] = c.z1;
+    }
+    return l;
+}
+constexpr RateLayout kRateLayout = makeRateLayout();
+
 // The band loops per instruction set, from one source. The baseline is the
 // compiler's default target; its 64-bit products are whatever that target has.
+// Their vectors never cross an interface, so the note on vector argument passing
+// does not apply (it is given at the end of the file, so it stays off for all of it).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace lanes_baseline {
 using V = int64 __attribute__((vector_size(16)));
 using VI = int32 __attribute__((vector_size(8)));
 constexpr int kWidth = 2;
 constexpr bool kNativeShift = false;
 inline V mulWide(V a, V b) {
+    return a * b;
+}
+inline V mulWide2(V a, V b) {
     return a * b;
 }
 #include "dsp/vocoder_lanes.inc"
@@ -284,12 +312,16 @@ constexpr bool kNativeShift = false;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
+using V2 = int64 __attribute__((vector_size(16)));
+inline V2 mulWide2(V2 a, V2 b) {
+    return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
+}
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx2
 #pragma GCC pop_options
 
 #pragma GCC push_options
-#pragma GCC target("avx512f")
+#pragma GCC target("avx512f,avx512vl")
 namespace lanes_avx512 {
 using V = int64 __attribute__((vector_size(64)));
 using VI = int32 __attribute__((vector_size(32)));
@@ -298,6 +330,10 @@ constexpr bool kNativeShift = true;
 inline V mulWide(V a, V b) {
     // The zero-masking form: the plain one trips a false uninitialised warning.
     return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
+}
+using V2 = int64 __attribute__((vector_size(16)));
+inline V2 mulWide2(V2 a, V2 b) {
+    return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
@@ -311,6 +347,7 @@ namespace lanes_avx512 = lanes_baseline;
 
 using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
 using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*);
+using RateFilters = void (*)(const RateLayout&, int64*, int64*, int32, int32, int64*);
 
 } // namespace
 
@@ -364,8 +401,20 @@ struct VocoderKernels {
             sy.decimated = store(2 * y4);
             sy.held = sy.bankOut;
         }
-        const int32 u = store(rateFilter(sy.rateOlder, sy.rateNewer, 4, sy.held));
+        const int32 u = store(rateFilter(sy.rateOlder, sy.rateNewer, 1, sy.held));
         return store(16 * int64{sy.gainWord} * u);
+    }
+
+    // `held` takes the bank output before either filter runs: the decimator's
+    // result does not depend on it, so both can run side by side.
+    template <RateFilters filters>
+    static int synthesisAudioLanes(VocoderSynthesis& sy, int x, bool tick) {
+        if (tick) sy.held = sy.bankOut;
+        int64 y[2];
+        filters(kRateLayout, sy.rateOlder.data(), sy.rateNewer.data(), dsp24::sext24(x), sy.held,
+                y);
+        if (tick) sy.decimated = store(2 * y[0]);
+        return store(16 * int64{sy.gainWord} * store(y[1]));
     }
 
     static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
@@ -393,8 +442,8 @@ struct VocoderKernels {
 
 namespace {
 
-template <AnalysisBands a, SynthesisBands s> constexpr VocoderKernels lanes() {
-    return {VocoderKernels::analysisTickLanes<a>, VocoderKernels::synthesisAudioScalar,
+template <AnalysisBands a, RateFilters r, SynthesisBands s> constexpr VocoderKernels lanes() {
+    return {VocoderKernels::analysisTickLanes<a>, VocoderKernels::synthesisAudioLanes<r>,
             VocoderKernels::synthesisTickLanes<s>};
 }
 
@@ -402,9 +451,14 @@ template <AnalysisBands a, SynthesisBands s> constexpr VocoderKernels lanes() {
 constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
     {VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
      VocoderKernels::synthesisTickScalar},
-    lanes<lanes_baseline::analysisBands, lanes_baseline::synthesisBands>(),
-    lanes<lanes_avx2::analysisBands, lanes_avx2::synthesisBands>(),
-    lanes<lanes_avx512::analysisBands, lanes_avx512::synthesisBands>(),
+    lanes<lanes_baseline::analysisBands, lanes_baseline::rateLanes,
+          lanes_baseline::synthesisBands>(),
+    // The pairs of the rate filters lack a 64-bit arithmetic shift on AVX2 and lose
+    // to the scalar cascade there.
+    {VocoderKernels::analysisTickLanes<lanes_avx2::analysisBands>,
+     VocoderKernels::synthesisAudioScalar,
+     VocoderKernels::synthesisTickLanes<lanes_avx2::synthesisBands>},
+    lanes<lanes_avx512::analysisBands, lanes_avx512::rateLanes, lanes_avx512::synthesisBands>(),
 };
 
 const VocoderKernels& kernelsOf(VocoderIsa isa) {
@@ -424,20 +478,19 @@ bool vocoderIsaAvailable(VocoderIsa isa) {
         return __builtin_cpu_supports("avx2");
     case VocoderIsa::Avx512:
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 #endif
     default:
         return false;
     }
 }
 
-// Measured: the band-parallel loops beat the scalar ones only with AVX-512, where
-// the 64-bit lane arithmetic (minimum, maximum, shifts per lane) is native; on
-// narrower sets the reshuffling the compiler adds costs more than it saves.
+// The widest of AVX-512 and AVX2 the processor has, else the scalar loops: the
+// baseline lanes, without a 32 x 32 -> 64 vector product, lose to them.
 VocoderIsa vocoderBestIsa() {
-    static const VocoderIsa best =
-        vocoderIsaAvailable(VocoderIsa::Avx512) ? VocoderIsa::Avx512 : VocoderIsa::Scalar;
+    static const VocoderIsa best = vocoderIsaAvailable(VocoderIsa::Avx512) ? VocoderIsa::Avx512
+                                   : vocoderIsaAvailable(VocoderIsa::Avx2) ? VocoderIsa::Avx2
+                                                                           : VocoderIsa::Scalar;
     return best;
 }
 

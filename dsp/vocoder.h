@@ -112,13 +112,13 @@ class VocoderSynthesis {
     std::array<int32, 16> sourceIndex{};
     std::array<int32, 16> sourceMask{};
 
-    // The four decimator sections (0..3), then the four interpolator sections
-    // (4..7): older and newer state word of each.
-    std::array<int32, 8> rateOlder{};
-    std::array<int32, 8> rateNewer{};
     int32 decimated = 0; // latest 24 kHz carrier sample
     int32 bankOut = 0;   // latest 24 kHz band-bank output
     int32 held = 0;      // bank output feeding the interpolator
+    // Older and newer state word of the four decimator sections (at 0, 2, 4, 6)
+    // and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes.
+    std::array<int64, 8> rateOlder{};
+    std::array<int64, 8> rateNewer{};
     VocoderBandStates bands{};
 };
 
