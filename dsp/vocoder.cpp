@@ -346,8 +346,10 @@ namespace lanes_avx512 = lanes_baseline;
 #endif
 
 using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
-using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*);
-using RateFilters = void (*)(const RateLayout&, int64*, int64*, int32, int32, int64*);
+using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*,
+                                 const int32*, const int32*);
+using SynthesisAudio = int (*)(const RateLayout&, int64*, int64*, int32&, int32&, int32, int32, int,
+                               bool);
 
 } // namespace
 
@@ -405,16 +407,10 @@ struct VocoderKernels {
         return store(16 * int64{sy.gainWord} * u);
     }
 
-    // `held` takes the bank output before either filter runs: the decimator's
-    // result does not depend on it, so both can run side by side.
-    template <RateFilters filters>
+    template <SynthesisAudio audio>
     static int synthesisAudioLanes(VocoderSynthesis& sy, int x, bool tick) {
-        if (tick) sy.held = sy.bankOut;
-        int64 y[2];
-        filters(kRateLayout, sy.rateOlder.data(), sy.rateNewer.data(), dsp24::sext24(x), sy.held,
-                y);
-        if (tick) sy.decimated = store(2 * y[0]);
-        return store(16 * int64{sy.gainWord} * store(y[1]));
+        return audio(kRateLayout, sy.rateOlder.data(), sy.rateNewer.data(), sy.decimated, sy.held,
+                     sy.bankOut, sy.gainWord, x, tick);
     }
 
     static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
@@ -430,9 +426,8 @@ struct VocoderKernels {
     // gives the same word.
     template <SynthesisBands bands>
     static void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-        int32 env[16];
-        for (int j = 0; j < 16; ++j) env[j] = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
-        sy.bankOut = bands(bandLayout(), sy.bands, sy.decimated, env);
+        sy.bankOut = bands(bandLayout(), sy.bands, sy.decimated, an.envelope.data(),
+                           sy.sourceIndex.data(), sy.sourceMask.data());
     }
 
     void (*analysisTick)(VocoderAnalysis&);
@@ -442,7 +437,7 @@ struct VocoderKernels {
 
 namespace {
 
-template <AnalysisBands a, RateFilters r, SynthesisBands s> constexpr VocoderKernels lanes() {
+template <AnalysisBands a, SynthesisAudio r, SynthesisBands s> constexpr VocoderKernels lanes() {
     return {VocoderKernels::analysisTickLanes<a>, VocoderKernels::synthesisAudioLanes<r>,
             VocoderKernels::synthesisTickLanes<s>};
 }
@@ -451,14 +446,15 @@ template <AnalysisBands a, RateFilters r, SynthesisBands s> constexpr VocoderKer
 constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
     {VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
      VocoderKernels::synthesisTickScalar},
-    lanes<lanes_baseline::analysisBands, lanes_baseline::rateLanes,
+    lanes<lanes_baseline::analysisBands, lanes_baseline::synthesisAudio,
           lanes_baseline::synthesisBands>(),
     // The pairs of the rate filters lack a 64-bit arithmetic shift on AVX2 and lose
     // to the scalar cascade there.
     {VocoderKernels::analysisTickLanes<lanes_avx2::analysisBands>,
      VocoderKernels::synthesisAudioScalar,
      VocoderKernels::synthesisTickLanes<lanes_avx2::synthesisBands>},
-    lanes<lanes_avx512::analysisBands, lanes_avx512::rateLanes, lanes_avx512::synthesisBands>(),
+    lanes<lanes_avx512::analysisBands, lanes_avx512::synthesisAudio,
+          lanes_avx512::synthesisBands>(),
 };
 
 const VocoderKernels& kernelsOf(VocoderIsa isa) {
