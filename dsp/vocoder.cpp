@@ -290,6 +290,7 @@ using V = int64 __attribute__((vector_size(16)));
 using VI = int32 __attribute__((vector_size(8)));
 constexpr int kWidth = 2;
 constexpr bool kNativeShift = false;
+constexpr bool kMinMax = false;
 inline V mulWide(V a, V b) {
     return a * b;
 }
@@ -309,6 +310,7 @@ using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = false;
+constexpr bool kMinMax = false;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
@@ -327,13 +329,22 @@ using V = int64 __attribute__((vector_size(64)));
 using VI = int32 __attribute__((vector_size(32)));
 constexpr int kWidth = 8;
 constexpr bool kNativeShift = true;
+constexpr bool kMinMax = true;
 inline V mulWide(V a, V b) {
-    // The zero-masking form: the plain one trips a false uninitialised warning.
+    // The zero-masking forms here: the plain ones trip a false uninitialised warning.
     return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
 }
 using V2 = int64 __attribute__((vector_size(16)));
 inline V2 mulWide2(V2 a, V2 b) {
     return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
+}
+inline V clampWide(V x) {
+    const __m512i hi = _mm512_set1_epi64(dsp24::kAccMax), lo = _mm512_set1_epi64(dsp24::kAccMin);
+    return (V)_mm512_maskz_max_epi64(0xFF, _mm512_maskz_min_epi64(0xFF, (__m512i)x, hi), lo);
+}
+inline V2 clampWide(V2 x) {
+    const __m128i hi = _mm_set1_epi64x(dsp24::kAccMax), lo = _mm_set1_epi64x(dsp24::kAccMin);
+    return (V2)_mm_max_epi64(_mm_min_epi64((__m128i)x, hi), lo);
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
