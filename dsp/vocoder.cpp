@@ -219,7 +219,7 @@ inline int64 rateFilter(std::array<int64, 8>& older, std::array<int64, 8>& newer
 
 // The coefficients in the states' layout: [section][band], products pre-doubled.
 // Band 0 has two sections; its sections 3 and 4 have zero coefficients and no
-// shift, so they pass their input through unchanged (their states are never read).
+// shift, so they pass their input through unchanged (their states meet only zeros).
 // Every entry fits 32 bits; 64-bit lanes let the products use the 32 x 32 -> 64
 // multiply of the vector units without reshuffling.
 struct BandLayout {
