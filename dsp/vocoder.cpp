@@ -338,13 +338,12 @@ using V2 = int64 __attribute__((vector_size(16)));
 inline V2 mulWide2(V2 a, V2 b) {
     return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
 }
-inline V clampWide(V x) {
-    const __m512i hi = _mm512_set1_epi64(dsp24::kAccMax), lo = _mm512_set1_epi64(dsp24::kAccMin);
-    return (V)_mm512_maskz_max_epi64(0xFF, _mm512_maskz_min_epi64(0xFF, (__m512i)x, hi), lo);
+inline V clampWide(V x, V lo, V hi) {
+    return (V)_mm512_maskz_max_epi64(0xFF, _mm512_maskz_min_epi64(0xFF, (__m512i)x, (__m512i)hi),
+                                     (__m512i)lo);
 }
-inline V2 clampWide(V2 x) {
-    const __m128i hi = _mm_set1_epi64x(dsp24::kAccMax), lo = _mm_set1_epi64x(dsp24::kAccMin);
-    return (V2)_mm_max_epi64(_mm_min_epi64((__m128i)x, hi), lo);
+inline V2 clampWide(V2 x, V2 lo, V2 hi) {
+    return (V2)_mm_max_epi64(_mm_min_epi64((__m128i)x, (__m128i)hi), (__m128i)lo);
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
