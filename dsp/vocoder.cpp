@@ -197,8 +197,7 @@ template <class Out> inline void runBands(VocoderBandStates& st, int32 e, Out&& 
 // The four sections in cascade on word x; `chain` 0 is the decimator, 1 the
 // interpolator, whose section k keeps its states at 2k + chain. Returns the last
 // section's accumulator.
-inline int64 rateFilter(std::array<int64, 8>& older, std::array<int64, 8>& newer, int chain,
-                        int32 x) {
+inline int64 rateFilter(int64* older, int64* newer, int chain, int32 x) {
     int64 y = kRateInputGain * x;
     for (int k = 0; k < 4; ++k) {
         const RateSection& c = kRateSections[k];
@@ -407,20 +406,15 @@ struct VocoderKernels {
         bands(bandLayout(), an.bands, e, an.peak.data(), an.envelope.data());
     }
 
-    static int synthesisAudioScalar(VocoderSynthesis& sy, int x, bool tick) {
-        const int64 y4 = rateFilter(sy.rateOlder, sy.rateNewer, 0, dsp24::sext24(x));
+    static int synthesisAudioScalar(const RateLayout&, int64* older, int64* newer, int32& decimated,
+                                    int32& held, int32 bankOut, int32 gain, int x, bool tick) {
+        const int64 y4 = rateFilter(older, newer, 0, dsp24::sext24(x));
         if (tick) {
-            sy.decimated = store(2 * y4);
-            sy.held = sy.bankOut;
+            decimated = store(2 * y4);
+            held = bankOut;
         }
-        const int32 u = store(rateFilter(sy.rateOlder, sy.rateNewer, 1, sy.held));
-        return store(16 * int64{sy.gainWord} * u);
-    }
-
-    template <SynthesisAudio audio>
-    static int synthesisAudioLanes(VocoderSynthesis& sy, int x, bool tick) {
-        return audio(kRateLayout, sy.rateOlder.data(), sy.rateNewer.data(), sy.decimated, sy.held,
-                     sy.bankOut, sy.gainWord, x, tick);
+        const int32 u = store(rateFilter(older, newer, 1, held));
+        return store(16 * int64{gain} * u);
     }
 
     static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
@@ -441,15 +435,15 @@ struct VocoderKernels {
     }
 
     void (*analysisTick)(VocoderAnalysis&);
-    int (*synthesisAudio)(VocoderSynthesis&, int, bool);
+    // Called straight from processAudio, with the members it works on.
+    SynthesisAudio synthesisAudio;
     void (*synthesisTick)(VocoderSynthesis&, const VocoderAnalysis&);
 };
 
 namespace {
 
 template <AnalysisBands a, SynthesisAudio r, SynthesisBands s> constexpr VocoderKernels lanes() {
-    return {VocoderKernels::analysisTickLanes<a>, VocoderKernels::synthesisAudioLanes<r>,
-            VocoderKernels::synthesisTickLanes<s>};
+    return {VocoderKernels::analysisTickLanes<a>, r, VocoderKernels::synthesisTickLanes<s>};
 }
 
 // One row per VocoderIsa, in its order.
@@ -581,7 +575,8 @@ int32 VocoderSynthesis::levelWord() const {
 }
 
 int VocoderSynthesis::processAudio(int x, bool tick) {
-    return kernelsOf(isa).synthesisAudio(*this, x, tick);
+    return kernelsOf(isa).synthesisAudio(kRateLayout, rateOlder.data(), rateNewer.data(), decimated,
+                                         held, bankOut, gainWord, x, tick);
 }
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
