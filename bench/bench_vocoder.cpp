@@ -1,5 +1,7 @@
 // One island sample of the vocoder banks: the analysis (processAudio plus its
-// share of controlTick, which runs on every fourth sample) and one synthesis bank.
+// share of controlTick, which runs on every fourth sample) and one synthesis bank,
+// on each instruction set of the band loops (the argument; 0 is the scalar
+// reference, the others are skipped where the processor lacks them).
 #include "dsp/vocoder.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +29,23 @@ std::array<int, 4096> makeSignal(double hz) {
     return x;
 }
 
+// Sets `bank` to the benchmark's instruction set, or marks the run skipped.
+template <class Bank> bool useIsa(benchmark::State& state, Bank& bank) {
+    const auto isa = static_cast<VocoderIsa>(state.range(0));
+    if (bank.setInstructionSet(isa)) return true;
+    state.SkipWithError("instruction set not available");
+    return false;
+}
+
+void isaArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("isa");
+    for (int i = 0; i < kVocoderIsaCount; ++i) b->Arg(i);
+}
+
 void BM_VocoderAnalysis(benchmark::State& state) {
     const auto signal = makeSignal(220.0);
     VocoderAnalysis analysis;
+    if (!useIsa(state, analysis)) return;
     std::size_t i = 0;
     for (auto _ : state) {
         if (analysis.processAudio(signal[i])) analysis.controlTick();
@@ -38,7 +54,7 @@ void BM_VocoderAnalysis(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_VocoderAnalysis);
+BENCHMARK(BM_VocoderAnalysis)->Apply(isaArgs);
 
 void BM_VocoderSynthesis(benchmark::State& state) {
     const auto modulator = makeSignal(220.0);
@@ -49,6 +65,7 @@ void BM_VocoderSynthesis(benchmark::State& state) {
         for (int x : modulator)
             if (analysis.processAudio(x)) analysis.controlTick();
     VocoderSynthesis synthesis;
+    if (!useIsa(state, synthesis)) return;
     std::size_t i = 0;
     for (auto _ : state) {
         const bool tick = (i & 3) == 3;
@@ -58,7 +75,7 @@ void BM_VocoderSynthesis(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_VocoderSynthesis);
+BENCHMARK(BM_VocoderSynthesis)->Apply(isaArgs);
 
 // The engine's worst case: one analysis and sixteen synthesis banks.
 void BM_VocoderSixteenVoices(benchmark::State& state) {
@@ -66,6 +83,8 @@ void BM_VocoderSixteenVoices(benchmark::State& state) {
     const auto carrier = makeSignal(110.0);
     VocoderAnalysis analysis;
     std::array<VocoderSynthesis, 16> voices;
+    if (!useIsa(state, analysis)) return;
+    for (auto& v : voices) v.setInstructionSet(analysis.instructionSet());
     std::size_t i = 0;
     for (auto _ : state) {
         const bool tick = analysis.processAudio(modulator[i]);
@@ -80,6 +99,6 @@ void BM_VocoderSixteenVoices(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_VocoderSixteenVoices);
+BENCHMARK(BM_VocoderSixteenVoices)->Apply(isaArgs);
 
 } // namespace

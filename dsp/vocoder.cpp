@@ -2,6 +2,12 @@
 
 #include "dsp/tables.h"
 
+#include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zarn {
 
 namespace {
@@ -33,40 +39,6 @@ constexpr std::array<std::array<int, 3>, 16> bandShifts = {{
     {4, 2, 1},
 }};
 
-// One band-filter section on input accumulator x; c points at {a2, a1, b2, b1}
-// and w at the states {older, newer}. Returns the section's output accumulator.
-inline int64 bandSection(const int32* c, int32* w, int64 x) {
-    const int64 w2 = w[0];
-    const int64 w1 = w[1];
-    const int64 a = x - 2 * c[0] * w2 - 2 * c[1] * w1;
-    w[0] = w[1];
-    w[1] = store(2 * a);
-    return a + 2 * c[2] * w2 + 2 * c[3] * w1;
-}
-
-// Runs all sixteen band filters on the word e and hands each band's output
-// accumulator to out(j, y). Coefficients and states are walked in order.
-template <class Out> inline void runBands(VocoderBandStates& bands, int32 e, Out&& out) {
-    {
-        const int32* c = kBandFilters.data() + bandOffsets[0];
-        int32* w = bands[0].data();
-        int64 y = bandSection(c + 1, w, 2 * int64{c[0]} * e);
-        y = bandSection(c + 5, w + 2, y >> bandShifts[0][0]);
-        out(0, y);
-    }
-#pragma GCC unroll 16
-    for (int j = 1; j < 16; ++j) {
-        const int32* c = kBandFilters.data() + bandOffsets[j];
-        int32* w = bands[j].data();
-        const auto& shift = bandShifts[j];
-        int64 y = bandSection(c + 1, w, 2 * int64{c[0]} * e);
-        y = bandSection(c + 5, w + 2, y >> shift[0]);
-        y = bandSection(c + 9, w + 4, y >> shift[1]);
-        y = bandSection(c + 13, w + 6, y >> shift[2]);
-        out(j, y);
-    }
-}
-
 // One section of the synthesis decimator and interpolator (both use the same four):
 // A = x - p0*s0 + p1*s1, Y = (A + z0*s0 + z1*s1) >> shift, with the old states.
 struct RateSection {
@@ -81,22 +53,341 @@ constexpr std::array<RateSection, 4> kRateSections = {{
     {7843066, 13627522, 8143086, 16528040, 0},
 }};
 
-// The four sections in cascade on word x; returns the last section's accumulator.
-inline int64 rateFilter(std::array<int32, 8>& s, int32 x) {
+// ---------------------------------------------------------------------------
+// Scalar reference: one band, one section after another
+// ---------------------------------------------------------------------------
+
+// One band-filter section on input accumulator x; c points at {a2, a1, b2, b1}.
+// Returns the section's output accumulator.
+inline int64 bandSection(const int32* c, int64& older, int64& newer, int64 x) {
+    const int64 w2 = older;
+    const int64 w1 = newer;
+    const int64 a = x - 2 * c[0] * w2 - 2 * c[1] * w1;
+    older = newer;
+    newer = store(2 * a);
+    return a + 2 * c[2] * w2 + 2 * c[3] * w1;
+}
+
+// Runs all sixteen band filters on the word e and hands each band's output
+// accumulator to out(j, y).
+template <class Out> inline void runBands(VocoderBandStates& st, int32 e, Out&& out) {
+    {
+        const int32* c = kBandFilters.data() + bandOffsets[0];
+        int64 y = bandSection(c + 1, st.older[0][0], st.newer[0][0], 2 * int64{c[0]} * e);
+        y = bandSection(c + 5, st.older[1][0], st.newer[1][0], y >> bandShifts[0][0]);
+        out(0, y);
+    }
+#pragma GCC unroll 16
+    for (int j = 1; j < 16; ++j) {
+        const int32* c = kBandFilters.data() + bandOffsets[j];
+        const auto& shift = bandShifts[j];
+        int64 y = bandSection(c + 1, st.older[0][j], st.newer[0][j], 2 * int64{c[0]} * e);
+        y = bandSection(c + 5, st.older[1][j], st.newer[1][j], y >> shift[0]);
+        y = bandSection(c + 9, st.older[2][j], st.newer[2][j], y >> shift[1]);
+        y = bandSection(c + 13, st.older[3][j], st.newer[3][j], y >> shift[2]);
+        out(j, y);
+    }
+}
+
+// The four sections in cascade on word x; `chain` 0 is the decimator, 1 the
+// interpolator, whose section k keeps its states at 2k + chain. Returns the last
+// section's accumulator.
+inline int64 rateFilter(int64* older, int64* newer, int chain, int32 x) {
     int64 y = kRateInputGain * x;
     for (int k = 0; k < 4; ++k) {
         const RateSection& c = kRateSections[k];
-        const int64 s0 = s[2 * k];
-        const int64 s1 = s[2 * k + 1];
+        const int i = 2 * k + chain;
+        const int64 s0 = older[i];
+        const int64 s1 = newer[i];
         const int64 a = y - c.p0 * s0 + c.p1 * s1;
-        s[2 * k] = s[2 * k + 1];
-        s[2 * k + 1] = store(2 * a);
+        older[i] = newer[i];
+        newer[i] = store(2 * a);
         y = (a + c.z0 * s0 + c.z1 * s1) >> c.shift;
     }
     return y;
 }
 
+// ---------------------------------------------------------------------------
+// Band-parallel form: each step runs on all sixteen bands at once
+// ---------------------------------------------------------------------------
+
+// The coefficients in the states' layout: [section][band], products pre-doubled.
+// Band 0 has two sections; its sections 3 and 4 have zero coefficients and no
+// shift, so they pass their input through unchanged (their states meet only zeros).
+// Every entry fits 32 bits; 64-bit lanes let the products use the 32 x 32 -> 64
+// multiply of the vector units without reshuffling.
+struct BandLayout {
+    alignas(64) int64 gain[16];
+    alignas(64) int64 a2[4][16];
+    alignas(64) int64 a1[4][16];
+    alignas(64) int64 b2[4][16];
+    alignas(64) int64 b1[4][16];
+    alignas(64) int64 shift[4][16]; // after each section; 0 after the last
+    alignas(64) int64 k[3][16];     // envelope pairs per stage: K and 2^23 - K
+    alignas(64) int64 c[3][16];
+};
+
+BandLayout makeBandLayout() {
+    using vocoder_tables::kEnvelopeK;
+    using vocoder_tables::kEnvelopeOneMinusK;
+    BandLayout l{};
+    for (int j = 0; j < 16; ++j) {
+        const int32* c = kBandFilters.data() + bandOffsets[j];
+        l.gain[j] = 2 * c[0];
+        for (int s = 0; s < (j == 0 ? 2 : 4); ++s) {
+            l.a2[s][j] = 2 * c[1 + 4 * s];
+            l.a1[s][j] = 2 * c[2 + 4 * s];
+            l.b2[s][j] = 2 * c[3 + 4 * s];
+            l.b1[s][j] = 2 * c[4 + 4 * s];
+        }
+        for (int s = 0; s < 3; ++s) l.shift[s][j] = bandShifts[j][s];
+        for (int stage = 0; stage < 3; ++stage) {
+            l.k[stage][j] = kEnvelopeK[3 * j + stage];
+            l.c[stage][j] = kEnvelopeOneMinusK[3 * j + stage];
+        }
+    }
+    return l;
+}
+
+const BandLayout& bandLayout() {
+    static const BandLayout layout = makeBandLayout();
+    return layout;
+}
+
+// The rate filters' coefficients per state slot, as the states lie: section k of
+// the decimator and of the interpolator side by side.
+struct RateLayout {
+    int64 p0[8], p1[8], z0[8], z1[8];
+};
+
+constexpr RateLayout makeRateLayout() {
+    RateLayout l{};
+    for (int i = 0; i < 8; ++i) {
+        const RateSection& c = kRateSections[i / 2];
+        l.p0[i] = c.p0;
+        l.p1[i] = c.p1;
+        l.z0[i] = c.z0;
+        l.z1[i] = c.z1;
+    }
+    return l;
+}
+constexpr RateLayout kRateLayout = makeRateLayout();
+
+// The band loops per instruction set, from one source. The baseline is the
+// compiler's default target; its 64-bit products are whatever that target has.
+// Their vectors never cross an interface, so the note on vector argument passing
+// does not apply (it is given at the end of the file, so it stays off for all of it).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace lanes_baseline {
+using V = int64 __attribute__((vector_size(16)));
+using VI = int32 __attribute__((vector_size(8)));
+constexpr int kWidth = 2;
+constexpr bool kNativeShift = false;
+constexpr bool kMinMax = false;
+inline V mulWide(V a, V b) {
+    return a * b;
+}
+inline V mulWide2(V a, V b) {
+    return a * b;
+}
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_baseline
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZARN_VOCODER_X86 1
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace lanes_avx2 {
+using V = int64 __attribute__((vector_size(32)));
+using VI = int32 __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
+constexpr bool kNativeShift = false;
+constexpr bool kMinMax = false;
+inline V mulWide(V a, V b) {
+    return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
+}
+using V2 = int64 __attribute__((vector_size(16)));
+inline V2 mulWide2(V2 a, V2 b) {
+    return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
+}
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_avx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl")
+namespace lanes_avx512 {
+using V = int64 __attribute__((vector_size(64)));
+using VI = int32 __attribute__((vector_size(32)));
+constexpr int kWidth = 8;
+constexpr bool kNativeShift = true;
+constexpr bool kMinMax = true;
+inline V mulWide(V a, V b) {
+    // The zero-masking forms here: the plain ones trip a false uninitialised warning.
+    return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
+}
+using V2 = int64 __attribute__((vector_size(16)));
+inline V2 mulWide2(V2 a, V2 b) {
+    return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
+}
+inline V clampWide(V x, V lo, V hi) {
+    return (V)_mm512_maskz_max_epi64(0xFF, _mm512_maskz_min_epi64(0xFF, (__m512i)x, (__m512i)hi),
+                                     (__m512i)lo);
+}
+inline V2 clampWide(V2 x, V2 lo, V2 hi) {
+    return (V2)_mm_max_epi64(_mm_min_epi64((__m128i)x, (__m128i)hi), (__m128i)lo);
+}
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_avx512
+#pragma GCC pop_options
+
+#else
+// Elsewhere the wide sets are never available; their rows run the baseline.
+namespace lanes_avx2 = lanes_baseline;
+namespace lanes_avx512 = lanes_baseline;
+#endif
+
+using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
+using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*,
+                                 const int32*, const int32*);
+using SynthesisAudio = int (*)(const RateLayout&, int64*, int64*, int32&, int32&, int32, int32, int,
+                               bool);
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The bank steps, reference and band-parallel, and their dispatch
+// ---------------------------------------------------------------------------
+
+struct VocoderKernels {
+    // Band input with the pre-emphasis; updates its memory.
+    static int32 emphasise(VocoderAnalysis& an) {
+        const int64 o = dsp24::sext24(an.decimated);
+        int32 e = static_cast<int32>(o);
+        if (an.emphasis) e = dsp24::storeShl(9104808 * o - 12912842 * int64{an.emphasisState}, 3);
+        // Follows the input also when off, so switching on starts from a current value.
+        an.emphasisState = static_cast<int32>((9104808 * o) >> 24);
+        return e;
+    }
+
+    static void analysisTickScalar(VocoderAnalysis& an) {
+        using vocoder_tables::kEnvelopeK;
+        using vocoder_tables::kEnvelopeOneMinusK;
+
+        runBands(an.bands, emphasise(an), [&an](int j, int64 y) {
+            const int64 d = store(dsp24::magnitude(y));
+            const int32* k = &kEnvelopeK[3 * j];
+            const int32* c = &kEnvelopeOneMinusK[3 * j];
+
+            // Peak stage: rises at once, falls by one pole.
+            const int64 jAcc = 2 * (c[0] * int64{an.peak[j]} + k[0] * d);
+            an.peak[j] = dsp24::magnitude(jAcc) < dsp24::load(static_cast<int32>(d))
+                             ? static_cast<int32>(d)
+                             : store(jAcc);
+
+            // The larger of a slow and a fast smoothing: rises fast, falls slowly.
+            const int64 p = an.peak[j];
+            const int64 v = an.envelope[j];
+            const int64 slow = 2 * (c[1] * v + k[1] * p);
+            const int64 fast = 2 * (c[2] * v + k[2] * p);
+            an.envelope[j] = store(dsp24::magnitude(slow) < dsp24::magnitude(fast) ? fast : slow);
+        });
+    }
+
+    template <AnalysisBands bands> static void analysisTickLanes(VocoderAnalysis& an) {
+        const int32 e = emphasise(an);
+        bands(bandLayout(), an.bands, e, an.peak.data(), an.envelope.data());
+    }
+
+    static int synthesisAudioScalar(const RateLayout&, int64* older, int64* newer, int32& decimated,
+                                    int32& held, int32 bankOut, int32 gain, int x, bool tick) {
+        const int64 y4 = rateFilter(older, newer, 0, dsp24::sext24(x));
+        if (tick) {
+            decimated = store(2 * y4);
+            held = bankOut;
+        }
+        const int32 u = store(rateFilter(older, newer, 1, held));
+        return store(16 * int64{gain} * u);
+    }
+
+    static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+        int64 acc = 0;
+        runBands(sy.bands, sy.decimated, [&](int j, int64 y) {
+            const int32 env = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
+            acc += 2 * int64{store(y)} * env;
+        });
+        sy.bankOut = dsp24::storeShl(acc, 4);
+    }
+
+    // The sum of sixteen products cannot overflow, so adding them in any order
+    // gives the same word.
+    template <SynthesisBands bands>
+    static void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+        sy.bankOut = bands(bandLayout(), sy.bands, sy.decimated, an.envelope.data(),
+                           sy.sourceIndex.data(), sy.sourceMask.data());
+    }
+
+    void (*analysisTick)(VocoderAnalysis&);
+    // Called straight from processAudio, with the members it works on.
+    SynthesisAudio synthesisAudio;
+    void (*synthesisTick)(VocoderSynthesis&, const VocoderAnalysis&);
+};
+
+namespace {
+
+template <AnalysisBands a, SynthesisAudio r, SynthesisBands s> constexpr VocoderKernels lanes() {
+    return {VocoderKernels::analysisTickLanes<a>, r, VocoderKernels::synthesisTickLanes<s>};
+}
+
+// One row per VocoderIsa, in its order.
+constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
+    {VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
+     VocoderKernels::synthesisTickScalar},
+    lanes<lanes_baseline::analysisBands, lanes_baseline::synthesisAudio,
+          lanes_baseline::synthesisBands>(),
+    // The pairs of the rate filters lack a 64-bit arithmetic shift on AVX2 and lose
+    // to the scalar cascade there.
+    {VocoderKernels::analysisTickLanes<lanes_avx2::analysisBands>,
+     VocoderKernels::synthesisAudioScalar,
+     VocoderKernels::synthesisTickLanes<lanes_avx2::synthesisBands>},
+    lanes<lanes_avx512::analysisBands, lanes_avx512::synthesisAudio,
+          lanes_avx512::synthesisBands>(),
+};
+
+const VocoderKernels& kernelsOf(VocoderIsa isa) {
+    return kKernels[static_cast<int>(isa)];
+}
+
+} // namespace
+
+bool vocoderIsaAvailable(VocoderIsa isa) {
+    switch (isa) {
+    case VocoderIsa::Scalar:
+    case VocoderIsa::Baseline:
+        return true;
+#ifdef ZARN_VOCODER_X86
+    case VocoderIsa::Avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    case VocoderIsa::Avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+#endif
+    default:
+        return false;
+    }
+}
+
+// The widest of AVX-512 and AVX2 the processor has, else the scalar loops: the
+// baseline lanes, without a 32 x 32 -> 64 vector product, lose to them.
+VocoderIsa vocoderBestIsa() {
+    static const VocoderIsa best = vocoderIsaAvailable(VocoderIsa::Avx512) ? VocoderIsa::Avx512
+                                   : vocoderIsaAvailable(VocoderIsa::Avx2) ? VocoderIsa::Avx2
+                                                                           : VocoderIsa::Scalar;
+    return best;
+}
 
 // ---------------------------------------------------------------------------
 // Analysis
@@ -110,6 +401,12 @@ void VocoderAnalysis::reset() {
     bands = {};
     peak = {};
     envelope = {};
+}
+
+bool VocoderAnalysis::setInstructionSet(VocoderIsa set) {
+    if (!vocoderIsaAvailable(set)) return false;
+    isa = set;
+    return true;
 }
 
 bool VocoderAnalysis::processAudio(int x) {
@@ -128,33 +425,7 @@ bool VocoderAnalysis::processAudio(int x) {
 }
 
 void VocoderAnalysis::controlTick() {
-    using vocoder_tables::kEnvelopeK;
-    using vocoder_tables::kEnvelopeOneMinusK;
-
-    const int64 o = dsp24::sext24(decimated);
-    int32 e = static_cast<int32>(o);
-    if (emphasis) e = dsp24::storeShl(9104808 * o - 12912842 * int64{emphasisState}, 3);
-    // Follows the input also when off, so switching on starts from a current value.
-    emphasisState = static_cast<int32>((9104808 * o) >> 24);
-
-    runBands(bands, e, [this](int j, int64 y) {
-        const int64 d = store(dsp24::magnitude(y));
-        const int32* k = &kEnvelopeK[3 * j];
-        const int32* c = &kEnvelopeOneMinusK[3 * j];
-
-        // Peak stage: rises at once, falls by one pole.
-        const int64 jAcc = 2 * (c[0] * int64{peak[j]} + k[0] * d);
-        peak[j] = dsp24::magnitude(jAcc) < dsp24::load(static_cast<int32>(d))
-                      ? static_cast<int32>(d)
-                      : store(jAcc);
-
-        // The larger of a slow and a fast smoothing: rises fast, falls slowly.
-        const int64 p = peak[j];
-        const int64 v = envelope[j];
-        const int64 slow = 2 * (c[1] * v + k[1] * p);
-        const int64 fast = 2 * (c[2] * v + k[2] * p);
-        envelope[j] = store(dsp24::magnitude(slow) < dsp24::magnitude(fast) ? fast : slow);
-    });
+    kernelsOf(isa).analysisTick(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,12 +439,18 @@ VocoderSynthesis::VocoderSynthesis() {
 }
 
 void VocoderSynthesis::reset() {
-    downState = {};
-    upState = {};
+    rateOlder = {};
+    rateNewer = {};
     decimated = 0;
     bankOut = 0;
     held = 0;
     bands = {};
+}
+
+bool VocoderSynthesis::setInstructionSet(VocoderIsa set) {
+    if (!vocoderIsaAvailable(set)) return false;
+    isa = set;
+    return true;
 }
 
 void VocoderSynthesis::setBandSource(int band, int source) {
@@ -193,22 +470,12 @@ int32 VocoderSynthesis::levelWord() const {
 }
 
 int VocoderSynthesis::processAudio(int x, bool tick) {
-    const int64 y4 = rateFilter(downState, dsp24::sext24(x));
-    if (tick) {
-        decimated = store(2 * y4);
-        held = bankOut;
-    }
-    const int32 u = store(rateFilter(upState, held));
-    return store(16 * int64{gainWord} * u);
+    return kernelsOf(isa).synthesisAudio(kRateLayout, rateOlder.data(), rateNewer.data(), decimated,
+                                         held, bankOut, gainWord, x, tick);
 }
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
-    int64 acc = 0;
-    runBands(bands, decimated, [&](int j, int64 y) {
-        const int32 env = analysis.envelope[sourceIndex[j]] & sourceMask[j];
-        acc += 2 * int64{store(y)} * env;
-    });
-    bankOut = dsp24::storeShl(acc, 4);
+    kernelsOf(isa).synthesisTick(*this, analysis);
 }
 
 // ---------------------------------------------------------------------------

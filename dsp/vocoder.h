@@ -12,8 +12,28 @@
 
 namespace zarn {
 
-// Filter states of one bank: per band up to four sections of two words (older first).
-using VocoderBandStates = std::array<std::array<int32, 8>, 16>;
+// Filter states of one bank, laid out band-parallel: per section (up to four per
+// band) the older and the newer state word of all sixteen bands side by side, each
+// word in a 64-bit lane as the band loop computes it.
+struct VocoderBandStates {
+    int64 older[4][16]{};
+    int64 newer[4][16]{};
+};
+
+// Instruction sets the band loops are built for. `Scalar` is the portable
+// reference, one band after another; `Baseline` runs the bands side by side on
+// the compiler's default target (SSE2 on x86-64); the others are chosen at run
+// time where the processor has them. Every set gives the same words.
+enum class VocoderIsa { Scalar, Baseline, Avx2, Avx512 };
+inline constexpr int kVocoderIsaCount = 4;
+
+// Whether this processor runs `isa`.
+bool vocoderIsaAvailable(VocoderIsa isa);
+
+// The fastest set this processor runs, found once; new banks start with it.
+VocoderIsa vocoderBestIsa();
+
+struct VocoderKernels;
 
 class VocoderAnalysis {
   public:
@@ -31,10 +51,17 @@ class VocoderAnalysis {
     // One 24 kHz analysis step: updates the band envelopes.
     void controlTick();
 
+    // Runs the band loop on `isa`; false, changing nothing, where it is unavailable.
+    bool setInstructionSet(VocoderIsa isa);
+    VocoderIsa instructionSet() const { return isa; }
+
     // Band envelopes, read by the synthesis banks.
     std::array<int32, 16> envelope{};
 
   private:
+    friend struct VocoderKernels;
+
+    VocoderIsa isa = vocoderBestIsa();
     bool emphasis = true;
     std::array<int32, 2> decimator{}; // 96 kHz low-pass state, older first
     int32 decimated = 0;              // latest 24 kHz sample
@@ -67,21 +94,31 @@ class VocoderSynthesis {
     // One 24 kHz band-bank step, weighted by the analysis envelopes.
     void controlTick(const VocoderAnalysis& analysis);
 
+    // Runs the band loop and the rate filters on `isa`; false, changing nothing,
+    // where it is unavailable.
+    bool setInstructionSet(VocoderIsa isa);
+    VocoderIsa instructionSet() const { return isa; }
+
     // Output gain, kLevelTable[level]; the level ramp writes it directly.
     int32 gainWord = 0;
 
   private:
+    friend struct VocoderKernels;
+
+    VocoderIsa isa = vocoderBestIsa();
     int level = 64;
     // From the band sources, for the band loop: the envelope each band reads,
     // and an all-ones mask for a band with a source (zero for a silenced one).
     std::array<int32, 16> sourceIndex{};
     std::array<int32, 16> sourceMask{};
 
-    std::array<int32, 8> downState{}; // four decimator sections, older first
-    std::array<int32, 8> upState{};   // four interpolator sections
-    int32 decimated = 0;              // latest 24 kHz carrier sample
-    int32 bankOut = 0;                // latest 24 kHz band-bank output
-    int32 held = 0;                   // bank output feeding the interpolator
+    int32 decimated = 0; // latest 24 kHz carrier sample
+    int32 bankOut = 0;   // latest 24 kHz band-bank output
+    int32 held = 0;      // bank output feeding the interpolator
+    // Older and newer state word of the four decimator sections (at 0, 2, 4, 6)
+    // and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes.
+    std::array<int64, 8> rateOlder{};
+    std::array<int64, 8> rateNewer{};
     VocoderBandStates bands{};
 };
 

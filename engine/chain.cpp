@@ -49,7 +49,22 @@ const Route& Chain::namedRoute(const Patch& p, int i) {
     return kNamedRouteOf[i](p);
 }
 
-Chain::Chain() {
+const std::int8_t* Chain::namedRouteIndexTable() {
+    static const auto table = [] {
+        std::array<std::int8_t, sizeof(Patch) / sizeof(int32)> t{};
+        t.fill(-1);
+        const Patch p{};
+        const auto base = reinterpret_cast<std::uintptr_t>(&p);
+        for (int i = 0; i < kNamedRoutes; ++i) {
+            const auto at = reinterpret_cast<std::uintptr_t>(&namedRoute(p, i));
+            t[(at - base) / sizeof(int32)] = static_cast<std::int8_t>(i);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+Chain::Chain() : routeIndexByWord(namedRouteIndexTable()) {
     monoAllocator.setNumVoices(1);
     polyAllocator.next = &monoAllocator;
     rampsArmed = true;

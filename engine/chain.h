@@ -215,6 +215,8 @@ class Chain {
     int32 rampValue[kRampCapacity] = {};
     int32 rampLastTarget[kRampCapacity] = {};
     int32 routeConst[32] = {};
+    // routeConst index of the named route at each word of Patch, or -1.
+    const std::int8_t* routeIndexByWord = nullptr;
     bool rampsArmed = false;
     int32 controlPhase = 0;
 
@@ -271,6 +273,8 @@ class Chain {
     static const Route& namedRoute(const Patch& p, int i);
     // The constant source of a route computed from its level and polarity.
     static int32 routeConstant(const Route& route);
+    // The table behind routeIndexByWord, built once from the named routes.
+    static const std::int8_t* namedRouteIndexTable();
 
     int32 routeValue(const Route& route, const Voice& voice) const;
     // A route of the applied patch (by identity) gives its ramped constant.
@@ -324,8 +328,8 @@ inline int32 Chain::constWord(const Route& route) const {
     const auto at = reinterpret_cast<std::uintptr_t>(&route);
     const auto base = reinterpret_cast<std::uintptr_t>(&patch);
     if (at - base < sizeof(Patch)) {
-        for (int i = 0; i < kNamedRoutes; ++i)
-            if (&namedRoute(patch, i) == &route) return routeConst[i];
+        const int i = routeIndexByWord[(at - base) / sizeof(int32)];
+        if (i >= 0) return routeConst[i];
     }
     return routeConstant(route);
 }

@@ -377,5 +377,104 @@ TEST(VocoderSynthesis, ExtremeWordsStayInRange) {
     }
 }
 
+// --- instruction sets --------------------------------------------------------
+
+// Inputs that reach every corner of the band arithmetic: random words beyond 24
+// bits, full-scale squares low and high, the word limits alternating every sample.
+struct WordSource {
+    const char* name;
+    int (*word)(int n, Lcg& lcg);
+};
+const WordSource kWordSources[] = {
+    {"random",
+     [](int, Lcg& lcg) {
+         return static_cast<int>(lcg.state = lcg.state * 1664525u + 1013904223u);
+     }},
+    {"square 80 Hz", [](int n, Lcg&) { return square(80.0, n); }},
+    {"square 5 kHz", [](int n, Lcg&) { return square(5000.0, n); }},
+    {"alternating limits", [](int n, Lcg&) { return n % 2 ? dsp24::kMax : dsp24::kMin; }},
+    {"bursts", [](int n, Lcg& lcg) { return (n / 3000) % 2 ? lcg.next() : 0; }},
+};
+
+TEST(VocoderIsa, ScalarAndBaselineAlwaysRunAndTheBestIsAvailable) {
+    VocoderSynthesis s;
+    EXPECT_TRUE(s.setInstructionSet(VocoderIsa::Scalar));
+    EXPECT_TRUE(s.setInstructionSet(VocoderIsa::Baseline));
+    EXPECT_TRUE(vocoderIsaAvailable(vocoderBestIsa()));
+    EXPECT_EQ(VocoderSynthesis().instructionSet(), vocoderBestIsa());
+    EXPECT_EQ(VocoderAnalysis().instructionSet(), vocoderBestIsa());
+    for (int i = 0; i < kVocoderIsaCount; ++i) {
+        const auto isa = static_cast<VocoderIsa>(i);
+        VocoderAnalysis a;
+        EXPECT_EQ(a.setInstructionSet(isa), vocoderIsaAvailable(isa));
+        EXPECT_EQ(a.instructionSet(), vocoderIsaAvailable(isa) ? isa : vocoderBestIsa());
+    }
+}
+
+// Every instruction set of the band loops gives the scalar reference's words: the
+// envelopes of the analysis at every tick and the synthesis output at every sample,
+// while band sources, the level, the gain word and the emphasis keep changing and
+// envelopes are overwritten with any int32.
+TEST(VocoderIsa, EverySetMatchesTheScalarReferenceWordForWord) {
+    for (int i = 1; i < kVocoderIsaCount; ++i) {
+        const auto isa = static_cast<VocoderIsa>(i);
+        if (!vocoderIsaAvailable(isa)) continue;
+        for (const WordSource& src : kWordSources) {
+            SCOPED_TRACE(testing::Message() << "isa " << i << ", " << src.name);
+            VocoderAnalysis refAnalysis, analysis;
+            VocoderSynthesis refSynthesis, synthesis;
+            ASSERT_TRUE(refAnalysis.setInstructionSet(VocoderIsa::Scalar));
+            ASSERT_TRUE(refSynthesis.setInstructionSet(VocoderIsa::Scalar));
+            ASSERT_TRUE(analysis.setInstructionSet(isa));
+            ASSERT_TRUE(synthesis.setInstructionSet(isa));
+            Lcg lcg, carrierLcg, control;
+            carrierLcg.state = 777;
+            control.state = 4242;
+            for (int n = 0; n < 40000; ++n) {
+                if (n % 1000 == 0) {
+                    // Every source 0..16 and every level come round.
+                    for (int j = 0; j < 16; ++j) {
+                        const int source = (n / 1000 + j * 5 + (control.next() & 3)) % 17;
+                        refSynthesis.setBandSource(j, source);
+                        synthesis.setBandSource(j, source);
+                    }
+                    const int level = (n / 1000 * 37) % 128;
+                    refSynthesis.setLevel(level);
+                    synthesis.setLevel(level);
+                    const bool emphasis = (n / 1000) % 3 != 0;
+                    refAnalysis.setEmphasis(emphasis);
+                    analysis.setEmphasis(emphasis);
+                }
+                if (n % 7919 == 0) {
+                    const int32 gain = n % 2 ? std::numeric_limits<int32>::max()
+                                             : std::numeric_limits<int32>::min();
+                    refSynthesis.gainWord = synthesis.gainWord = gain;
+                }
+                const int m = src.word(n, lcg);
+                const int c = src.word(n + 12345, carrierLcg);
+                const bool tick = refAnalysis.processAudio(m);
+                ASSERT_EQ(analysis.processAudio(m), tick);
+                ASSERT_EQ(synthesis.processAudio(c, tick), refSynthesis.processAudio(c, tick))
+                    << "sample " << n;
+                if (!tick) continue;
+                refAnalysis.controlTick();
+                analysis.controlTick();
+                ASSERT_EQ(analysis.envelope, refAnalysis.envelope) << "sample " << n;
+                if (n % 4999 < 4) {
+                    // Envelopes a caller wrote, up to the int32 limits.
+                    for (int j = 0; j < 16; ++j) {
+                        const int32 e = j % 3 == 0   ? std::numeric_limits<int32>::max()
+                                        : j % 3 == 1 ? std::numeric_limits<int32>::min()
+                                                     : control.next() * 256;
+                        refAnalysis.envelope[j] = analysis.envelope[j] = e;
+                    }
+                }
+                refSynthesis.controlTick(refAnalysis);
+                synthesis.controlTick(analysis);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zarn
