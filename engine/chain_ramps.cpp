@@ -294,34 +294,6 @@ enum SlaveType { kSlaveC = 1, kSlaveB = 2, kSlaveE = 3 };
 constexpr OscSlvB::Param kSlaveBMap[] = {OscSlvB::Param::fine, OscSlvB::Param::pw,
                                          OscSlvB::Param::pwma};
 
-// Value indices of the fields whose morph words the oscillator and slave slots take
-// first: pitch-1 amounts of osc1 and osc2, pitch-2 amounts, PWM amounts, pulse
-// widths, key tracking, then the pulse widths and PWM amounts of slv1..slv3.
-const std::array<int32, 16>& morphIdx() {
-    static const auto table = [] {
-        constexpr std::string_view names[16] = {"route.osc1.pitch1.amount",
-                                                "route.osc2.pitch1.amount",
-                                                "route.osc1.pitch2.amount",
-                                                "route.osc2.pitch2.amount",
-                                                "route.osc1.pwm.amount",
-                                                "route.osc2.pwm.amount",
-                                                "osc1.pw",
-                                                "osc2.pw",
-                                                "osc1.kbt",
-                                                "osc2.kbt",
-                                                "slv1.pw",
-                                                "slv2.pw",
-                                                "slv3.pw",
-                                                "route.slv1.pwm.amount",
-                                                "route.slv2.pwm.amount",
-                                                "route.slv3.pwm.amount"};
-        std::array<int32, 16> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = patchValueIndex(names[i]);
-        return t;
-    }();
-    return table;
-}
-
 // The morph-index entry of oscillator n's slot, or -1 for a slot without one.
 int oscMorphEntry(int n, int slot) {
     switch (slot) {
@@ -343,7 +315,7 @@ int oscMorphEntry(int n, int slot) {
 // The word of the first used morph word slot of p naming table entry `entry`.
 bool morphFirst(const Patch& p, int entry, int& word) {
     if (entry < 0) return false;
-    const int32 index = morphIdx()[static_cast<std::size_t>(entry)];
+    const int32 index = morphValueIndexTable()[static_cast<std::size_t>(entry)];
     for (const MorphWord& m : p.morphWords) {
         if (m.valueIndex >= 0 && m.valueIndex == index) {
             word = m.word;
