@@ -1,9 +1,6 @@
-#include <juce_events/juce_events.h>
-
-#include <gtest/gtest.h>
+#include "tests/message_thread_main.h"
 
 #include <cstdlib>
-#include <thread>
 
 // The editor lives on the message thread: the tests hand their bodies to it (see
 // editor_test.h) while its dispatch loop delivers timers and asynchronous updates.
@@ -17,23 +14,7 @@ int main(int argc, char** argv) {
     ::setenv("NO_PROXY", "127.0.0.1", 1);
 
     ::testing::InitGoogleTest(&argc, argv);
-    juce::WaitableEvent ready, stopped;
-    std::thread messageThread([&] {
-        const juce::ScopedJuceInitialiser_GUI init;
-        ready.signal();
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        stopped.wait();
-    });
-    ready.wait();
-    const int result = RUN_ALL_TESTS();
-    juce::WaitableEvent done;
-    juce::MessageManager::callAsync([&] {
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-        done.signal();
-    });
-    done.wait();
-    stopped.signal();
-    messageThread.join();
+    const int result = runTestsBesideMessageThread();
     juce::File(folder).deleteRecursively();
     return result;
 }
