@@ -49,16 +49,6 @@ juce::Path iconPath(const juce::String& icon, float cx, float cy, float s) {
     return p;
 }
 
-void strokeRound(juce::Graphics& g, const juce::Path& p, float thickness) {
-    g.strokePath(p, juce::PathStrokeType(thickness, juce::PathStrokeType::curved,
-                                         juce::PathStrokeType::rounded));
-}
-
-juce::Path shifted(juce::Path p, float dx, float dy) {
-    p.applyTransform(juce::AffineTransform::translation(dx, dy));
-    return p;
-}
-
 juce::Path arc(float cx, float cy, float from, float to) {
     juce::Path p;
     p.addCentredArc(cx, cy, 37.0f, 37.0f, 0.0f, from, to, true);
@@ -150,9 +140,9 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     if (morph) {
         const juce::Path track = arc(cx, cy, startAngle, endAngle);
         g.setColour(juce::Colours::white.withAlpha(enabled ? 0.07f : 0.035f));
-        strokeRound(g, shifted(track, 0.0f, 0.7f), 1.5f);
+        draw::strokeRound(g, draw::shifted(track, 0.0f, 0.7f), 1.5f);
         g.setColour(juce::Colours::black.withAlpha(enabled ? 0.42f : 0.2f));
-        strokeRound(g, track, 1.5f);
+        draw::strokeRound(g, track, 1.5f);
     }
 
     if (!skin().draw(g, "knob-shadow", {cx, cy}, 0, 1)) draw::knobShadow(g, {cx, cy});
@@ -164,9 +154,9 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
                 startAngle + (endAngle - startAngle) * static_cast<float>(std::min(played, 1.0));
             const juce::Path playedArc = arc(cx, cy, startAngle, to);
             g.setColour(colours::morphArc.withAlpha(juce::uint8{0x38}));
-            strokeRound(g, playedArc, 4.0f);
+            draw::strokeRound(g, playedArc, 4.0f);
             g.setColour(colours::morphArc);
-            strokeRound(g, playedArc, 1.5f);
+            draw::strokeRound(g, playedArc, 1.5f);
         }
     }
 

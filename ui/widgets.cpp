@@ -11,16 +11,6 @@ namespace {
 
 constexpr float pi = juce::MathConstants<float>::pi;
 
-void strokeRound(juce::Graphics& g, const juce::Path& p, float thickness) {
-    g.strokePath(p, juce::PathStrokeType(thickness, juce::PathStrokeType::curved,
-                                         juce::PathStrokeType::rounded));
-}
-
-juce::Path shifted(juce::Path p, float dx, float dy) {
-    p.applyTransform(juce::AffineTransform::translation(dx, dy));
-    return p;
-}
-
 int marginOf(const juce::Component& c) {
     return static_cast<int>(c.getProperties().getWithDefault("margin", 0));
 }
@@ -158,6 +148,16 @@ void UpdateNotice::mouseUp(const juce::MouseEvent& e) {
 }
 
 namespace draw {
+
+void strokeRound(juce::Graphics& g, const juce::Path& p, float thickness) {
+    g.strokePath(p, juce::PathStrokeType(thickness, juce::PathStrokeType::curved,
+                                         juce::PathStrokeType::rounded));
+}
+
+juce::Path shifted(juce::Path p, float dx, float dy) {
+    p.applyTransform(juce::AffineTransform::translation(dx, dy));
+    return p;
+}
 
 void led(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool on) {
     const auto centre = r.getCentre();

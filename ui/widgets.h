@@ -93,6 +93,10 @@ void knobShadow(juce::Graphics& g, juce::Point<float> centre);
 // A button's face filling `face`; a raised face casts a shadow about 8 units below it, a
 // pressed one sinks by one unit.
 void buttonFace(juce::Graphics& g, juce::Rectangle<float> face, bool down, bool highlighted);
+// Strokes `p` with round joints and ends.
+void strokeRound(juce::Graphics& g, const juce::Path& p, float thickness);
+// `p` moved by (dx, dy).
+juce::Path shifted(juce::Path p, float dx, float dy);
 } // namespace draw
 
 } // namespace zarn::ui
