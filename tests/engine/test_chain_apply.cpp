@@ -23,8 +23,12 @@ using Block = Chain::OutBlocks;
 // A word no knob law gives, to mark module words written by hand.
 constexpr int32 kMarker = 0x123457;
 
+// A Chain with its ramps disarmed: every application then snaps the ramps, so the words
+// that the setters write stand, and these tests see the application alone.
 std::unique_ptr<Chain> makeChain() {
-    return std::make_unique<Chain>();
+    auto c = std::make_unique<Chain>();
+    c->rampsArmed = false;
+    return c;
 }
 
 struct Edit {
@@ -570,6 +574,159 @@ TEST(ChainApply, EveryTableReachesItsModules) {
     }
 }
 
+// A digest of a module without a word view.
+template <typename M> int64 digest(const M& m) {
+    static_assert(std::has_unique_object_representations_v<M>);
+    int32 w[sizeof(M) / 4];
+    std::memcpy(w, &m, sizeof(w));
+    int64 d = 0;
+    for (const int32 x : w) d = d * 1000003 + x;
+    return d;
+}
+
+// Rows with more than one receiver: a change of the field reaches every one of them, on
+// the last voice and block too.
+TEST(ChainApply, RowsReachEveryReceiver) {
+    using Get = std::function<int64(const Chain&)>;
+    struct Case {
+        const char* field;
+        const char* value;
+        std::vector<Get> receivers;
+    };
+    using FE = FilterE::Param;
+    using FF = FilterF::Param;
+    using FC = FilterC::Param;
+    using FD = FilterD::Param;
+    const auto v31 = [](const Chain& c) -> const Voice& { return c.voices[31]; };
+    const std::vector<Case> cases = {
+        {"cf.gc",
+         "0",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::gainComp); },
+          [&](const Chain& c) { return v31(c).cfC.word(FC::gainComp); }}},
+        {"cf.freq",
+         "100",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::frequency); },
+          [&](const Chain& c) { return v31(c).cfF.word(FF::frequency); },
+          [&](const Chain& c) { return v31(c).cfC.word(FC::frequency); },
+          [&](const Chain& c) { return v31(c).cfD.word(FD::frequency); },
+          [&](const Chain& c) { return v31(c).cfB.word(FilterB::Param::frequency); }}},
+        {"cf.kbt",
+         "0",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::kbt); },
+          [&](const Chain& c) { return v31(c).cfF.word(FF::kbt); },
+          [&](const Chain& c) { return v31(c).cfD.word(FD::kbt); }}},
+        {"cf.res",
+         "100",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::resonance); },
+          [&](const Chain& c) { return v31(c).cfF.word(FF::resonance); },
+          [&](const Chain& c) { return v31(c).cfC.word(FC::resonance); },
+          [&](const Chain& c) { return v31(c).cfD.word(FD::resonance); }}},
+        {"cf.slope",
+         "0",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::slope); },
+          [&](const Chain& c) { return v31(c).cfF.word(FF::slope); }}},
+        {"route.cf.fm1.amount",
+         "100",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::freqMa1); },
+          [&](const Chain& c) { return v31(c).cfF.word(FF::freqMa1); },
+          [&](const Chain& c) { return v31(c).cfD.word(FD::freqMa); }}},
+        {"route.cf.fm2.amount",
+         "100",
+         {[&](const Chain& c) { return v31(c).cfE.word(FE::freqMa2); },
+          [&](const Chain& c) { return v31(c).cfF.word(FF::freqMa2); }}},
+        {"vca.attack",
+         "50",
+         {[&](const Chain& c) { return digest(v31(c).vcaEnv); },
+          [&](const Chain& c) { return digest(v31(c).vcaModEnv); }}},
+        {"vuv.attack",
+         "50",
+         {[](const Chain& c) { return c.vuvLpFollower.word(false); },
+          [](const Chain& c) { return c.vuvHpFollower.word(false); }}},
+        {"voc.band4",
+         "0",
+         {[](const Chain& c) { return digest(c.synthesis); },
+          [&](const Chain& c) { return digest(v31(c).synthesis); }}},
+        {"voc.level",
+         "120",
+         {[](const Chain& c) { return c.synthesis.levelWord(); },
+          [&](const Chain& c) { return v31(c).synthesis.levelWord(); }}},
+        {"osc2.coarse",
+         "10",
+         {[&](const Chain& c) { return v31(c).oscA[1].word(OscA::Param::coarse); },
+          [&](const Chain& c) { return v31(c).oscB[1].word(OscB::Param::coarse); },
+          [&](const Chain& c) { return v31(c).masterOsc[1].word(MasterOsc::Param::coarse); },
+          [&](const Chain& c) { return v31(c).spectralOsc[1].word(SpectralOsc::Param::coarse); },
+          [&](const Chain& c) { return v31(c).formantOsc[1].word(FormantOsc::Param::coarse); }}},
+        {"route.osc1.pitch1.amount",
+         "100",
+         {[&](const Chain& c) { return v31(c).oscA[0].word(OscA::Param::pma1); },
+          [&](const Chain& c) { return v31(c).oscB[0].word(OscB::Param::pma1); },
+          [&](const Chain& c) { return v31(c).masterOsc[0].word(MasterOsc::Param::pma1); },
+          [&](const Chain& c) { return v31(c).spectralOsc[0].word(SpectralOsc::Param::pma1); },
+          [&](const Chain& c) { return v31(c).formantOsc[0].word(FormantOsc::Param::pma1); }}},
+        {"slv2.fine",
+         "10",
+         {[&](const Chain& c) { return v31(c).slaveC[1].word(OscSlvC::Param::fine); },
+          [&](const Chain& c) { return v31(c).slaveB[1].word(OscSlvB::Param::fine); },
+          [&](const Chain& c) { return v31(c).slaveE[1].word(OscSlvE::Param::fine); }}},
+        {"slv4.detune",
+         "10",
+         {[&](const Chain& c) { return v31(c).slaveC[3].word(OscSlvC::Param::detune); },
+          [&](const Chain& c) { return v31(c).slaveB[3].word(OscSlvB::Param::detune); }}},
+        {"lfo2.rate",
+         "100",
+         {[&](const Chain& c) { return v31(c).lfoA[1].word(LfoA::Param::rate); },
+          [&](const Chain& c) { return v31(c).lfoSlave[1].word(LfoSlave::Param::rate); }}},
+        {"lfo1.phase",
+         "10",
+         {[&](const Chain& c) { return v31(c).lfoA[0].word(LfoA::Param::phase); },
+          [&](const Chain& c) { return v31(c).lfoSlave[0].word(LfoSlave::Param::phase); }}},
+        {"port.time",
+         "10",
+         {[&](const Chain& c) { return v31(c).portA.word(); },
+          [&](const Chain& c) { return v31(c).portB.word(); }}},
+        {"shelf.freq",
+         "10",
+         {[&](const Chain& c) { return v31(c).shelf.word(EqShelving::Param::freq); },
+          [](const Chain& c) { return c.blocks[15].shelf.word(EqShelving::Param::freq); }}},
+        {"olfo1.rate",
+         "100",
+         {[](const Chain& c) { return c.blocks[15].olfoA[0].word(LfoA::Param::rate); },
+          [](const Chain& c) { return c.blocks[15].olfoC[0].word(LfoC::Param::rate); },
+          [](const Chain& c) { return c.blocks[15].olfoSlave[0].word(LfoSlave::Param::rate); }}},
+        {"olfo2.range",
+         "0",
+         {[](const Chain& c) { return c.blocks[15].olfoA[1].word(LfoA::Param::rate); },
+          [](const Chain& c) { return c.blocks[15].olfoC[1].word(LfoC::Param::rate); }}},
+        {"route.olfo2.rateMod.amount",
+         "100",
+         {[](const Chain& c) { return c.blocks[15].olfoA[1].word(LfoA::Param::rateMod); },
+          [](const Chain& c) { return c.blocks[15].olfoC[1].word(LfoC::Param::rateMod); }}},
+        {"dryf.freq",
+         "100",
+         {[](const Chain& c) { return c.dryf[0].word(FE::frequency); },
+          [](const Chain& c) { return c.dryf[15].word(FE::frequency); }}},
+        {"oeq.gain",
+         "100",
+         {[](const Chain& c) { return c.blocks[0].oeq.word(EqMid::Param::gain); },
+          [](const Chain& c) { return c.blocks[15].oeq.word(EqMid::Param::gain); }}},
+        {"nshelf.gain",
+         "100",
+         {[](const Chain& c) { return c.voices[0].nshelf.word(EqShelving::Param::gain); },
+          [&](const Chain& c) { return v31(c).nshelf.word(EqShelving::Param::gain); }}},
+    };
+    for (const Case& k : cases) {
+        const auto c = makeChain();
+        std::vector<int64> before;
+        for (const Get& g : k.receivers) before.push_back(g(*c));
+        Patch p = c->patch;
+        ASSERT_TRUE(setPatchField(p, k.field, k.value)) << k.field;
+        c->setPatch(p);
+        for (std::size_t i = 0; i < k.receivers.size(); ++i)
+            EXPECT_NE(k.receivers[i](*c), before[i]) << k.field << ", receiver " << i;
+    }
+}
+
 // Incremental application over an applied patch must leave exactly the settings that
 // a forced application gives, for a change in every table and group.
 TEST(ChainApply, IncrementalApplicationEqualsForced) {
@@ -1002,7 +1159,8 @@ TEST(ChainApply, AnIdenticalPatchRunsOnlyTheCarrierMixerRows) {
     for (const Marked& m : marks) EXPECT_FALSE(m.marked(*c)) << m.what;
 }
 
-// The words of the five oscillator and slave blocks, marked on the first and last voice.
+// The words of the oscillator and slave blocks (0, 1 osc1, osc2; 2..5 slv1..slv4),
+// marked on the first and last voice.
 struct BlockMarks {
     static void mark(Chain& c, int block) {
         for (Voice* v : {&c.voices[0], &c.voices[31]}) {
@@ -1015,11 +1173,11 @@ struct BlockMarks {
             } else {
                 v->slaveC[block - 2].setWord(OscSlvC::Param::detune, kMarker);
                 v->slaveB[block - 2].setWord(OscSlvB::Param::pwma, kMarker);
-                v->slaveE[block - 2].setWord(OscSlvE::Param::fine, kMarker);
+                if (block < 5) v->slaveE[block - 2].setWord(OscSlvE::Param::fine, kMarker);
             }
         }
     }
-    // Marked words still standing, of 5 (oscillator) or 3 (slave) per voice.
+    // Marked words still standing.
     static int standing(const Chain& c, int block) {
         int n = 0;
         for (const Voice* v : {&c.voices[0], &c.voices[31]}) {
@@ -1032,45 +1190,52 @@ struct BlockMarks {
             } else {
                 n += holdsWord(v->slaveC[block - 2], OscSlvC::Param::detune, kMarker);
                 n += holdsWord(v->slaveB[block - 2], OscSlvB::Param::pwma, kMarker);
-                n += holdsWord(v->slaveE[block - 2], OscSlvE::Param::fine, kMarker);
+                if (block < 5) n += holdsWord(v->slaveE[block - 2], OscSlvE::Param::fine, kMarker);
             }
         }
         return n;
     }
-    static int all(int block) { return block < 2 ? 10 : 6; }
+    static int all(int block) { return block < 2 ? 10 : block < 5 ? 6 : 4; }
 };
 
-TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyAllFive) {
+TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyTheFirstFive) {
     struct Case {
         const char* what;
         std::function<void(Patch&)> change;
-        std::array<bool, 5> reapplied;
+        std::array<bool, 6> reapplied;
     };
     const std::vector<Case> cases = {
         {"osc1 route amount",
          [](Patch& p) { p.osc[0].sync.amount = 5; },
-         {true, false, false, false, false}},
+         {true, false, false, false, false, false}},
         {"osc2 route polarity",
          [](Patch& p) { p.osc[1].pitch1.constUnipolar = 1; },
-         {false, true, false, false, false}},
-        {"slv2 master", [](Patch& p) { p.slv[1].master = 2; }, {false, false, false, true, false}},
+         {false, true, false, false, false, false}},
+        {"slv2 master",
+         [](Patch& p) { p.slv[1].master = 2; },
+         {false, false, false, true, false, false}},
         {"slv3 fm route source",
          [](Patch& p) { p.slv[2].fma.src = 4; },
-         {false, false, false, false, true}},
+         {false, false, false, false, true, false}},
+        {"slv4 pwm route source",
+         [](Patch& p) { p.slv[3].pwm.src = 3; },
+         {false, false, false, false, false, true}},
         {"a morph word's value",
          [](Patch& p) { p.morphWords[5] = morph("cf.freq", 7); },
-         {true, true, true, true, true}},
-        {"cf.freq only", [](Patch& p) { p.cfFreq = 3; }, {false, false, false, false, false}},
+         {true, true, true, true, true, false}},
+        {"cf.freq only",
+         [](Patch& p) { p.cfFreq = 3; },
+         {false, false, false, false, false, false}},
     };
     for (const Case& k : cases) {
         const auto c = makeChain();
         const Patch p = initPatch();
         c->setPatch(p);
-        for (int b = 0; b < 5; ++b) BlockMarks::mark(*c, b);
+        for (int b = 0; b < 6; ++b) BlockMarks::mark(*c, b);
         Patch q = p;
         k.change(q);
         c->setPatch(q);
-        for (int b = 0; b < 5; ++b)
+        for (int b = 0; b < 6; ++b)
             EXPECT_EQ(BlockMarks::standing(*c, b), k.reapplied[b] ? 0 : BlockMarks::all(b))
                 << k.what << ", block " << b;
     }
