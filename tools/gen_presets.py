@@ -334,7 +334,7 @@ preset(
         ("carrier vca", ["Adsr"], carrier_vca(6, 62)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
         ("keyed voice", ["FilterE", "XFade", "Adsr"],
-         {"dry.mode": 1, "dry.source": 2, "dry.xfade": 88, "dryf.mode": 1, "dryf.freq": 64,
+         {"dry.mode": 1, "dry.source": 2, "dry.xfade": 108, "dryf.mode": 1, "dryf.freq": 64,
           "dryf.kbt": 64, "dryf.res": 90, "dryf.gc": 1, "dry.envOn": 1,
           **envelope("dry.env", 6, 62)}),
         ("shelf", ["EqShelving"],
