@@ -32,8 +32,6 @@ constexpr float kMaxScale = 2.0f;
 constexpr int kTickMs = 33;
 constexpr int kClipHoldTicks = 15;
 constexpr int kNoVoiceShowTicks = 60;
-constexpr int kSharedSynthesis = 1; // "arch.synthesis": one synthesis for every voice
-constexpr int kPerVoiceLimit = 16;  // voices a per-voice synthesis plays
 
 namespace layout {
 const juce::Rectangle<int> lcdFace{50, 30, 488, 50};
@@ -745,9 +743,11 @@ juce::String ZarnVocoderEditor::Panel::hoverText(const juce::Component* hovered)
         const auto* raw = processor.apvts.getRawParameterValue("voices");
         const int v = raw != nullptr ? juce::roundToInt(raw->load()) : 0;
         juce::String t = "Voices: " + juce::String(v);
-        if (preset != nullptr && preset->patch.archSynthesis != kSharedSynthesis &&
-            v > kPerVoiceLimit)
-            t << " (this preset plays " << kPerVoiceLimit << ")";
+        // Per-voice synthesis plays at most 16 of the 32 (shared synthesis all of them).
+        if (preset != nullptr) {
+            const int limit = maxVoices(preset->patch.archSynthesis);
+            if (v > limit) t << " (this preset plays " << limit << ")";
+        }
         return t;
     }
     if (hovered == &previousButton) return "Previous preset";
