@@ -135,32 +135,32 @@ template <std::size_t N> void applyRows(Chain& c, const Patch& p, bool force, co
     }
 }
 
-// One loop over the voices (or the blocks) that applies every changed row of the
-// table to one receiver before going on to the next.
-template <std::size_t N>
-void applyPerVoice(Chain& c, const Patch& p, bool force, const Table<N>& t) {
+// One loop over the receivers (the voices or the blocks) that applies every changed row
+// of the table to one receiver before going on to the next.
+template <std::size_t N, typename Receiver, std::size_t M, typename Call>
+void applyPerReceiver(Chain& c, const Patch& p, bool force, const Table<N>& t,
+                      Receiver (&receivers)[M], Call call) {
     bool due[N];
     int32 values[N][kMaxFields];
     for (std::size_t i = 0; i < N; ++i) {
         due[i] = changed(t.rows[i], t.resolved[i], p, c.patch, force);
         gather(t.resolved[i], p, values[i]);
     }
-    for (Chain::Voice& v : c.voices)
+    for (Receiver& r : receivers)
         for (std::size_t i = 0; i < N; ++i)
-            if (due[i]) t.rows[i].voice(v, Args{values[i], t.rows[i].index, force, p});
+            if (due[i]) call(t.rows[i], r, Args{values[i], t.rows[i].index, force, p});
+}
+
+template <std::size_t N>
+void applyPerVoice(Chain& c, const Patch& p, bool force, const Table<N>& t) {
+    applyPerReceiver(c, p, force, t, c.voices,
+                     [](const auto& row, Chain::Voice& v, const Args& a) { row.voice(v, a); });
 }
 
 template <std::size_t N>
 void applyPerBlock(Chain& c, const Patch& p, bool force, const Table<N>& t) {
-    bool due[N];
-    int32 values[N][kMaxFields];
-    for (std::size_t i = 0; i < N; ++i) {
-        due[i] = changed(t.rows[i], t.resolved[i], p, c.patch, force);
-        gather(t.resolved[i], p, values[i]);
-    }
-    for (Chain::OutBlocks& b : c.blocks)
-        for (std::size_t i = 0; i < N; ++i)
-            if (due[i]) t.rows[i].block(b, Args{values[i], t.rows[i].index, force, p});
+    applyPerReceiver(c, p, force, t, c.blocks,
+                     [](const auto& row, Chain::OutBlocks& b, const Args& a) { row.block(b, a); });
 }
 
 // Shared setter bodies.

@@ -1,12 +1,7 @@
 #include "editor_test.h"
+#include "tests/update/feed_server.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,63 +14,17 @@ namespace {
 
 using Panel = ZarnVocoderEditor::Panel;
 
-// A feed on the loopback address: every request gets the same JSON body.
-class FeedServer {
+// A feed on the loopback address: every request for it gets the same JSON body.
+class Feed {
   public:
-    explicit FeedServer(std::string body) : body(std::move(body)) {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener, 8) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen on the loopback address");
-        port = ntohs(address.sin_port);
-        thread = std::thread([this] { serve(); });
-    }
-
-    ~FeedServer() {
-        stopping = true;
-        thread.join();
-        ::close(listener);
-    }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/feed.json"; }
-    int connections() const { return accepted; }
+    explicit Feed(const std::string& body)
+        : server({{"/feed.json", feedtest::response("200 OK", body)},
+                  {"/not-found", feedtest::response("404 Not Found", "")}}) {}
+    std::string url() const { return server.url("/feed.json"); }
+    int connections() const { return server.connections(); }
 
   private:
-    void serve() {
-        while (!stopping) {
-            pollfd p{listener, POLLIN, 0};
-            if (::poll(&p, 1, 50) != 1) continue;
-            const int client = ::accept(listener, nullptr, nullptr);
-            if (client < 0) continue;
-            ++accepted;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const auto n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, size_t(n));
-            }
-            const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                         "Content-Length: " +
-                                         std::to_string(body.size()) +
-                                         "\r\nConnection: close\r\n\r\n" + body;
-            ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
-            ::shutdown(client, SHUT_WR);
-            ::close(client);
-        }
-    }
-
-    std::string body;
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping{false};
-    std::atomic<int> accepted{0};
-    std::thread thread;
+    feedtest::FeedServer server;
 };
 
 juce::File settingsFile() {
@@ -115,7 +64,7 @@ bool eventually(const std::function<bool()>& condition) {
 }
 
 TEST_F(UpdateWiring, ToggleHidesAndShowsTheNoticeAndFetchesWhenSwitchedOn) {
-    FeedServer feed(R"({"zarn-vocoder": "1.3.0"})");
+    Feed feed(R"({"zarn-vocoder": "1.3.0"})");
     ::setenv("QUORVANE_UPDATE_URL", feed.url().c_str(), 1);
     quorvane::State stored;
     stored.nextCheck = juce::Time::currentTimeMillis() + 3'600'000;
