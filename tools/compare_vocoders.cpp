@@ -342,8 +342,9 @@ class Runner {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <bundle directory> <plug-in URI>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <bundle directory> <plug-in URI> [label part]\n",
+                     argv[0]);
         return 2;
     }
     LilvWorld* world = lilv_world_new();
@@ -379,7 +380,10 @@ int main(int argc, char** argv) {
     Runner runner(world);
     double reference = 0;
     std::printf("%-36s %10s %8s %10s\n", "plug-in", "CPU s/s", "ratio", "out rms");
+    // With a label part, only the set-ups whose labels hold it run (for a profiler).
+    const std::string only = argc == 4 ? argv[3] : "";
     for (const Setup& s : setups) {
+        if (s.label.find(only) == std::string::npos) continue;
         const std::vector<float> carrier = makeCarrier(s.keys);
         double best = 1e9, rms = 0;
         for (int r = 0; r < kRuns; ++r) {
