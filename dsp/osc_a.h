@@ -61,4 +61,48 @@ class OscA {
     int32 history = 0;
 };
 
+inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {
+    using dsp24::sext24, dsp24::store;
+    // Inputs are words; wrapping a wider int keeps the products in range.
+    pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
+    pwm = sext24(pwm), sync = sext24(sync), fm = sext24(fm);
+
+    const int32 e =
+        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+    const bool edge = dsp24::risingEdge(prevSync, sync);
+    const int64 base = osck::frequencyAcc(e, freqWord);
+    frequency = store(base);
+    const int64 h = base + 4 * int64{fm} * fmaWord; // FM adds to the increment linearly
+
+    int32 out = 0;
+    switch (wave) {
+    case sine: // a sync edge restarts it at its zero crossing
+        if (edge) {
+            phase = 0x400000;
+        } else {
+            phase = sext24(int64{phase} + store(2 * (h >> 2)));
+            out = osck::sineOut(phase);
+        }
+        break;
+    case triangle:
+        out = osck::triangleStep(phase, history, store(h >> 3), edge);
+        break;
+    case saw: { // a sync edge restarts it from 0
+        const int32 inc = store(h >> 2);
+        const int64 g = osck::sawFrom(phase, inc, edge ? 0 : osck::advanced(phase, inc));
+        out = store(osck::withHistory(history, g >> 2) >> 2);
+        break;
+    }
+    default: { // pulse; a sync edge restarts it from the top
+        const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
+        const int32 inc = store(h >> 2);
+        const int64 start = edge ? dsp24::load(dsp24::kMax) : osck::advanced(phase, inc);
+        const int64 g = osck::pulseFrom(phase, inc, width, dsp24::kMax, start);
+        out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
+        break;
+    }
+    }
+    return mute ? 0 : out;
+}
+
 } // namespace zarn

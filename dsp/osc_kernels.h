@@ -9,44 +9,170 @@
 #pragma once
 
 #include "dsp/dsp24.h"
+#include "dsp/tables.h"
+
+#include <cstdint>
 
 namespace zarn::osck {
+
+namespace detail {
+
+inline constexpr std::uint64_t kMask56 = (std::uint64_t{1} << 56) - 1;
+inline constexpr int64 kTop = dsp24::kMax; // the saw and pulse run between -kTop and kTop
+inline constexpr int64 kWordUnit = int64{1} << 24;
+
+// The 56-bit accumulator pattern as a signed value.
+constexpr int64 sext56(std::uint64_t a) {
+    const std::uint64_t sign = std::uint64_t{1} << 55;
+    return static_cast<int64>((a & kMask56) ^ sign) - static_cast<int64>(sign);
+}
+
+// One non-restoring step: shift q in, then subtract the divisor from bits
+// 24..55 when the old sign matches the divisor's, otherwise add it. Returns the
+// next quotient bit (1 when the new partial remainder is non-negative).
+constexpr unsigned divStep(std::uint64_t& a, uint32 divisor, bool divisorNegative, unsigned q) {
+    const bool negative = (a >> 55) & 1;
+    const std::uint64_t shifted = ((a << 1) | q) & kMask56;
+    uint32 h = static_cast<uint32>(shifted >> 24);
+    h = negative == divisorNegative ? h - divisor : h + divisor;
+    a = ((std::uint64_t{h} << 24) | (shifted & 0xFFFFFF)) & kMask56;
+    return (a >> 55) & 1 ? 0 : 1;
+}
+
+constexpr int64 negatedIf(bool negate, int64 x) {
+    return negate ? -x : x;
+}
+
+constexpr int64 triangleFold(int p) {
+    return dsp24::sext24(2 * (dsp24::magnitude(p) - 0x400000));
+}
+
+} // namespace detail
 
 // `steps` non-restoring division steps of the 56-bit accumulator `acc` by the
 // word `divisor`, shifting `carry` in as the first quotient bit. The quotient
 // bits collect in the low bits; the result is sign-extended from bit 55.
 // steps <= 0 returns acc wrapped to 56 bits.
-int64 divN(int64 acc, int divisor, int steps, int carry);
+constexpr int64 divN(int64 acc, int divisor, int steps, int carry) {
+    std::uint64_t a = static_cast<std::uint64_t>(acc) & detail::kMask56;
+    unsigned q = carry != 0;
+    for (int i = 0; i < steps; ++i)
+        q = detail::divStep(a, static_cast<uint32>(divisor), divisor < 0, q);
+    return detail::sext56(a);
+}
 
 // Six-bit fraction acc / |divisor| placed at bits 41..55 (2^47 is 1.0).
 // For acc = x * 2^24 with 0 <= x <= |divisor| this is min(63, 64x/|divisor|) * 2^41.
-int64 div7(int64 acc, int divisor);
+constexpr int64 div7(int64 acc, int divisor) {
+    std::uint64_t a = static_cast<std::uint64_t>(acc) & detail::kMask56;
+    const bool divisorNegative = (divisor >> 23) & 1; // the sign of a 24-bit word
+    unsigned q = 0;
+    for (int i = 0; i < 6; ++i)
+        q = detail::divStep(a, static_cast<uint32>(divisor), divisorNegative, q);
+    a = ((a << 1) | q) & detail::kMask56; // the sixth quotient bit, without an add
+    return detail::sext56((a & 0x7FFF) << 41);
+}
 
 // Exponential frequency factor of an accumulated pitch value: 65536 at 0,
 // doubling every 12 * 2^39.
-int32 pitchExp(int64 x);
+inline int32 pitchExp(int64 x) {
+    constexpr int64 kLimit = int64{1} << 45; // about 64 semitones either way
+    if (x >= kLimit) return 2641053;
+    if (x < -kLimit) return 1625;
+    const int semitone = static_cast<int>(x >> 39);     // -64..63
+    const int step = static_cast<int>((x >> 32) & 127); // 1/128 semitone
+    const int64 factor =
+        (2 * int64{synth_tables::kExpFine[step]} * synth_tables::kExpSemitone[188 + semitone]) >>
+        24;
+    return static_cast<int32>(std::min<int64>(factor, dsp24::kMax));
+}
 
-// How a stepper call starts; the defaults advance the phase by the increment.
-struct StepOptions {
-    bool sync = false; // start from syncPhase instead
-    int syncPhase = 0;
-    bool exact = false; // saw only: the first half-step adds the accumulator `first`
-    int64 first = 0;
-};
+// The accumulator a stepper call starts from when it advances the phase by one
+// half-step of `inc` (the call without sync).
+constexpr int64 advanced(int phase, int inc) {
+    return dsp24::load(phase) + dsp24::load(inc);
+}
 
 // Band-limited saw rising towards the top in the direction of `inc`, two
-// half-steps of `inc` per call.
-int64 sawStep(int& phase, int inc, StepOptions options = {});
-inline int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, int64 first) {
-    return sawStep(phase, inc,
-                   {.sync = sync, .syncPhase = syncPhase, .exact = exact, .first = first});
+// half-steps of `inc` per call (sawStep). sawFrom takes the accumulator the
+// first half-step ends at: a sync phase, or the phase plus an exact increment.
+constexpr int64 sawFrom(int& phase, int inc, int64 start) {
+    using detail::kTop, detail::kWordUnit, detail::negatedIf;
+    using dsp24::magnitude;
+    const int64 top = inc > 0 ? kTop : -kTop;
+    const int64 step = dsp24::load(inc);
+    const int64 toTop = top * kWordUnit - start;
+    const int64 first = dsp24::load(dsp24::sext24(start >> 24));
+    const int64 second = dsp24::wrap48(first + step);
+    const int next = dsp24::sext24((first + step) >> 24);
+
+    if (magnitude(toTop) > magnitude(step)) {
+        // No wrap in the first half-step; round the edge if the second one wraps.
+        phase = next;
+        const int64 rest = toTop - step;
+        if (magnitude(rest) >= magnitude(step)) return first + second;
+        const int64 q = negatedIf(rest < 0, div7(magnitude(rest), inc));
+        return first + (magnitude(q) <= magnitude(second) ? q : second);
+    }
+
+    // The first half-step reaches the top: the edge falls inside it.
+    const int64 q = negatedIf(toTop < 0, div7(magnitude(toTop), inc));
+    const int64 before = magnitude(q) <= magnitude(first) ? q : first;
+    phase = next;
+    const int64 after = (dsp24::store(q) - top) * kWordUnit;
+    return before + (magnitude(after) <= magnitude(second) ? after : second);
+}
+constexpr int64 sawStep(int& phase, int inc) {
+    return sawFrom(phase, inc, advanced(phase, inc));
+}
+// With a sync from syncPhase, or an exact first half-step adding `first`.
+constexpr int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, int64 first) {
+    const int64 start = sync    ? dsp24::load(syncPhase)
+                        : exact ? dsp24::load(phase) + first
+                                : advanced(phase, inc);
+    return sawFrom(phase, inc, start);
 }
 
 // Band-limited pulse of levels +-amp around the edge `width`, two half-steps
-// per call. The result carries width * 2^24, which cancels the mean level.
-int64 pulseStep(int& phase, int inc, int width, int amp, StepOptions options = {});
-inline int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
-    return pulseStep(phase, inc, width, amp, {.sync = sync, .syncPhase = syncPhase});
+// per call; pulseFrom starts from an accumulator as sawFrom does. The result
+// carries width * 2^24, which cancels the mean level.
+constexpr int64 pulseFrom(int& phase, int inc, int width, int amp, int64 start) {
+    using detail::kTop, detail::kWordUnit, detail::negatedIf;
+    using dsp24::magnitude;
+    const int64 step = dsp24::load(inc);
+    const int64 w = dsp24::load(width);
+    const int64 level = dsp24::load(amp);
+
+    int64 edge = kTop * kWordUnit; // the next edge the phase runs into
+    if (inc > 0 && phase < width) edge = w;
+    if (inc < 0) edge = phase > width ? w : -kTop * kWordUnit;
+
+    const int64 toEdge = edge - start;
+    const int pw = dsp24::sext24(start >> 24);
+    const int64 q48 = dsp24::wrap48(start) + step;
+    const int next = dsp24::sext24(q48 >> 24);
+
+    if (magnitude(toEdge) > magnitude(step)) {
+        phase = next;
+        const int64 s = w > q48 ? -level : level;
+        const int64 rest = toEdge - step;
+        if (magnitude(rest) >= magnitude(step)) return s + w;
+        const int64 q = negatedIf(width > pw, div7(magnitude(rest), inc));
+        const int64 qs = std::clamp(q, dsp24::kAccMin, kTop * kWordUnit) & ~int64{0xFFFFFF};
+        return ((s + qs) >> 1) + w;
+    }
+
+    const int64 q = negatedIf(width > pw, div7(magnitude(toEdge), inc));
+    const int64 r = width > next ? q - level : q + level;
+    const int64 halves = int64{dsp24::store(r)} + dsp24::store(q);
+    phase = next;
+    return halves * (int64{1} << 23) + w;
+}
+constexpr int64 pulseStep(int& phase, int inc, int width, int amp) {
+    return pulseFrom(phase, inc, width, amp, advanced(phase, inc));
+}
+constexpr int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
+    return pulseFrom(phase, inc, width, amp, sync ? dsp24::load(syncPhase) : advanced(phase, inc));
 }
 
 // The pulse kernel's result as the 55-bit value its callers halve.
@@ -70,13 +196,27 @@ static_assert(kPulseScale == 16441672);
 
 // Width of the pulse edge from the centred width word and the modulation,
 // scaled by 0.98 (convergently rounded).
-inline int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
+constexpr int32 pulseWidth(int32 pwWord, int32 pwmaWord, int pwm) {
     const int32 pwv = dsp24::storeShl(dsp24::load(pwWord) + 2 * int64{pwm} * pwmaWord, 3);
     return dsp24::rnd(int64{pwv} * kPulseScale);
 }
 
 // Triangle from four quarter-steps; `prev` is the previous sub-step sum.
-int triangleStep(int& phase, int& prev, int inc, bool sync);
+constexpr int triangleStep(int& phase, int& prev, int inc, bool sync) {
+    int p = sync ? 0x400000 : dsp24::sext24(int64{phase} + inc);
+    int64 sum = detail::triangleFold(p);
+    for (int i = 1; i < 4; ++i) {
+        p = dsp24::sext24(int64{p} + inc);
+        sum += detail::triangleFold(p);
+    }
+    phase = p;
+
+    // sum / 4 rounded to a word; |sum| <= 2^25, so it never saturates.
+    const int32 w = dsp24::rnd(sum * (int64{1} << 21));
+    const int64 n = dsp24::load(w) + dsp24::load(prev);
+    prev = w;
+    return dsp24::store(n >> 2);
+}
 
 // Terms of the fifth-order sine polynomial.
 struct SineTerms {
@@ -85,26 +225,42 @@ struct SineTerms {
     int64 fifth; // g^5 in word scale
 };
 // The powers of a word g; the fractional square of -1 saturates, as the multiplier does.
-SineTerms sinePowers(int64 g);
+constexpr SineTerms sinePowers(int64 g) {
+    const int64 sq = g == dsp24::kMin ? dsp24::kMax : (2 * g * g) >> 24;
+    const int64 cube = (2 * g * sq) >> 24;
+    const int64 fifth = (2 * cube * sq) >> 24;
+    return {g, cube, fifth};
+}
 // The powers of the folded phase 2|p| - 0x800000, at most 0x7FFFFF.
-SineTerms sineTerms(int phase);
+constexpr SineTerms sineTerms(int phase) {
+    return sinePowers(std::min<int64>(2 * dsp24::magnitude(phase) - 0x800000, dsp24::kMax));
+}
 
 // c1*g - c3*cube + c5*fifth: the polynomial for a chosen set of coefficients.
 constexpr int64 sinePoly(const SineTerms& t, int64 c1, int64 c3, int64 c5) {
     return c1 * t.g - c3 * t.cube + c5 * t.fifth;
 }
 
-// -cos(pi * p / 2^23) as an accumulator peaking near +-2^47.
-int64 sineFull(int phase);
-// The same coefficient set on terms of the caller's own word.
-int64 sineFull(const SineTerms& t);
+// -cos(pi * p / 2^23) as an accumulator peaking near +-2^47, on the terms of
+// the caller's own word or of a phase.
+constexpr int64 sineFull(const SineTerms& t) {
+    return sinePoly(t, 26345684, 10770006, 1201490);
+}
+constexpr int64 sineFull(int phase) {
+    return sineFull(sineTerms(phase));
+}
 
 // The same sine with the halved coefficient set, peaking near +-2^46. The set is
 // the one the half-scale sines use; its last two coefficients round down.
-int64 sineHalf(int phase);
+constexpr int64 sineHalf(int phase) {
+    return sinePoly(sineTerms(phase), 13172842, 5385002, 600744);
+}
 
 // The audio sine word: (P + 2^23) / 2^26, amplitude about 0x200000.
-int sineOut(int phase);
+constexpr int sineOut(int phase) {
+    const int64 s = (sineFull(phase) + (int64{1} << 23)) >> 26;
+    return static_cast<int>(std::clamp<int64>(s, -0x200000, 0x1FFFFF));
+}
 
 // Accumulated pitch input of the key-tracked oscillators:
 // 4 * pitch * kbtWord + 2 * (mod1 * pma1Word + mod2 * pma2Word).

@@ -70,32 +70,6 @@ void OscB::controlTick(int pitch, int mod1, int mod2, int pwm) {
     width = scaledWidth(dsp24::storeShl(int64{sext24(pwm)} * pwmaWord, 4));
 }
 
-int32 OscB::processSample(int fm) {
-    fm = sext24(fm);
-    const int64 c = int64{frequency} * (int64{1} << 23) + 2 * int64{fm} * fmaWord; // OscA's H / 2
-    int32 out = 0;
-    switch (wave) {
-    case OscA::sine:
-        phase = sext24(int64{phase} + store(c));
-        out = osck::sineOut(phase);
-        break;
-    case OscA::triangle:
-        out = osck::triangleStep(phase, history, store(c >> 2), false);
-        break;
-    case OscA::saw: {
-        const int64 g = osck::sawStep(phase, store(c >> 1));
-        out = store(osck::withHistory(history, g >> 2) >> 2);
-        break;
-    }
-    default: { // pulse
-        const int64 g = osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax);
-        out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
-        break;
-    }
-    }
-    return mute ? 0 : out;
-}
-
 // ---------------------------------------------------------------------------
 // OscC
 // ---------------------------------------------------------------------------
@@ -231,26 +205,6 @@ void OscSlvB::setWord(Param p, int32 w) {
 void OscSlvB::reset(int startPhase) {
     history = 0;
     phase = sext24(startPhase);
-}
-
-int32 OscSlvB::processSample(int master, int pwm) {
-    master = sext24(master), pwm = sext24(pwm);
-    const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
-    const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
-    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax);
-    const int32 out = store(osck::withHistory(history, g >> 3));
-    return mute ? 0 : out;
-}
-
-// ---------------------------------------------------------------------------
-// OscSlvE
-// ---------------------------------------------------------------------------
-
-int32 OscSlvE::processSample(int master, int fm) {
-    master = sext24(master), fm = sext24(fm);
-    const int32 out = osck::sineOut(phase); // from the phase before the step
-    phase = sext24(int64{phase} + store(knobs.incrementAcc(master, fm)));
-    return knobs.mute ? 0 : out;
 }
 
 // ---------------------------------------------------------------------------

@@ -280,4 +280,51 @@ class OscSineBank {
     int32 prevSync = 0;
 };
 
+// The per-sample calls, inline so that the voice loop can fold them in.
+
+inline int32 OscB::processSample(int fm) {
+    using dsp24::sext24, dsp24::store;
+    fm = sext24(fm);
+    const int64 c = int64{frequency} * (int64{1} << 23) + 2 * int64{fm} * fmaWord; // OscA's H / 2
+    int32 out = 0;
+    switch (wave) {
+    case OscA::sine:
+        phase = sext24(int64{phase} + store(c));
+        out = osck::sineOut(phase);
+        break;
+    case OscA::triangle:
+        out = osck::triangleStep(phase, history, store(c >> 2), false);
+        break;
+    case OscA::saw: {
+        const int64 g = osck::sawStep(phase, store(c >> 1));
+        out = store(osck::withHistory(history, g >> 2) >> 2);
+        break;
+    }
+    default: { // pulse
+        const int64 g = osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax);
+        out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
+        break;
+    }
+    }
+    return mute ? 0 : out;
+}
+
+inline int32 OscSlvB::processSample(int master, int pwm) {
+    using dsp24::sext24;
+    master = sext24(master), pwm = sext24(pwm);
+    const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
+    const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
+    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax);
+    const int32 out = dsp24::store(osck::withHistory(history, g >> 3));
+    return mute ? 0 : out;
+}
+
+inline int32 OscSlvE::processSample(int master, int fm) {
+    using dsp24::sext24;
+    master = sext24(master), fm = sext24(fm);
+    const int32 out = osck::sineOut(phase); // from the phase before the step
+    phase = sext24(int64{phase} + dsp24::store(knobs.incrementAcc(master, fm)));
+    return knobs.mute ? 0 : out;
+}
+
 } // namespace zarn
