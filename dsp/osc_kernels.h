@@ -61,16 +61,17 @@ constexpr int64 divN(int64 acc, int divisor, int steps, int carry) {
     return detail::sext56(a);
 }
 
-// Six-bit fraction acc / |divisor| placed at bits 41..55 (2^47 is 1.0).
-// For acc = x * 2^24 with 0 <= x <= |divisor| this is min(63, 64x/|divisor|) * 2^41.
+// Six-bit fraction of acc / |divisor| at bits 41..55 (2^47 is 1.0), for a word
+// `divisor` and 0 <= acc <= |divisor| * 2^24: the distance to an edge within one
+// step, the only range the steppers ask for. It stands for six non-restoring
+// steps, which give min(63, floor(acc / 2^18 / |divisor|)) and shift the low
+// byte of acc up past the fraction, to bits 48..55. A zero divisor gives 63.
 constexpr int64 div7(int64 acc, int divisor) {
-    std::uint64_t a = static_cast<std::uint64_t>(acc) & detail::kMask56;
-    const bool divisorNegative = (divisor >> 23) & 1; // the sign of a 24-bit word
-    unsigned q = 0;
-    for (int i = 0; i < 6; ++i)
-        q = detail::divStep(a, static_cast<uint32>(divisor), divisorNegative, q);
-    a = ((a << 1) | q) & detail::kMask56; // the sixth quotient bit, without an add
-    return detail::sext56((a & 0x7FFF) << 41);
+    const uint32 m = static_cast<uint32>(dsp24::magnitude(divisor));
+    const uint32 n = static_cast<uint32>(acc >> 18); // at most 2^29
+    const uint32 q = m == 0 ? 63 : std::min<uint32>(63, n / m);
+    const int64 lowByte = static_cast<std::int8_t>(acc & 0xFF);
+    return lowByte * (int64{1} << 48) + int64{q} * (int64{1} << 41);
 }
 
 // Exponential frequency factor of an accumulated pitch value: 65536 at 0,

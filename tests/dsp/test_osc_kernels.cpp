@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 namespace zarn {
 namespace {
@@ -37,6 +39,67 @@ TEST(OscKernels, Div7IsTheSixBitFractionOfWholeWords) {
         const int64 x = std::uniform_int_distribution<int64>(0, mag)(rng);
         const int64 expected = std::min<int64>(63, mag ? 64 * x / mag : 63) * kFrac;
         ASSERT_EQ(osck::div7(x * kUnit, s), expected) << x << " / " << s;
+    }
+}
+
+// The six-bit divider as the one-bit steps it stands for: the reference div7 is
+// held to.
+int64 stepwiseDiv7(int64 acc, int divisor) {
+    using u64 = std::uint64_t;
+    const u64 mask56 = (u64{1} << 56) - 1;
+    u64 a = static_cast<u64>(acc) & mask56;
+    const bool divisorNegative = (divisor >> 23) & 1;
+    unsigned q = 0;
+    for (int i = 0; i < 7; ++i) {
+        const bool negative = (a >> 55) & 1;
+        const u64 shifted = ((a << 1) | q) & mask56;
+        if (i == 6) { // the sixth quotient bit goes in without an add
+            a = shifted;
+            break;
+        }
+        uint32 h = static_cast<uint32>(shifted >> 24);
+        h = negative == divisorNegative ? h - static_cast<uint32>(divisor)
+                                        : h + static_cast<uint32>(divisor);
+        a = ((u64{h} << 24) | (shifted & 0xFFFFFF)) & mask56;
+        q = (a >> 55) & 1 ? 0 : 1;
+    }
+    const u64 r = (a & 0x7FFF) << 41;
+    return static_cast<int64>(r ^ (u64{1} << 55)) - (int64{1} << 55);
+}
+
+// acc for a quotient numerator n = acc >> 18 (at most 64 |d|) and low bits that
+// stay within acc <= |d| * 2^24.
+int64 divAcc(int64 n, int64 mag, int64 low) {
+    return n == 64 * mag ? n << 18 : (n << 18) + (low & 0x3FFFF);
+}
+
+// Every divisor up to 255 either way with every numerator, and every quotient
+// boundary of random divisors up to full scale, with random low bits.
+TEST(OscKernels, Div7EqualsTheStepwiseDivider) {
+    std::mt19937_64 rng(22);
+    ASSERT_EQ(osck::div7(0, 0), stepwiseDiv7(0, 0));
+    for (int d = 1; d < 256; ++d)
+        for (int64 n = 0; n <= 64 * d; ++n) {
+            const int64 acc = divAcc(n, d, static_cast<int64>(rng()));
+            ASSERT_EQ(osck::div7(acc, d), stepwiseDiv7(acc, d)) << acc << " / " << d;
+            ASSERT_EQ(osck::div7(acc, -d), stepwiseDiv7(acc, -d)) << acc << " / " << -d;
+        }
+    std::vector<int> divisors = {dsp24::kMin, dsp24::kMax, -dsp24::kMax, 0x400000, 0x3FFFFF};
+    for (int i = 0; i < 4000; ++i)
+        divisors.push_back(std::uniform_int_distribution<int>(dsp24::kMin, dsp24::kMax)(rng));
+    for (const int d : divisors) {
+        const int64 mag = dsp24::magnitude(d);
+        if (mag == 0) continue;
+        for (int64 k = 0; k <= 64; ++k)
+            for (int64 n = k * mag - 1; n <= k * mag + 1; ++n) {
+                if (n < 0 || n > 64 * mag) continue;
+                const int64 acc = divAcc(n, mag, static_cast<int64>(rng()));
+                ASSERT_EQ(osck::div7(acc, d), stepwiseDiv7(acc, d)) << acc << " / " << d;
+            }
+        for (int j = 0; j < 64; ++j) {
+            const int64 acc = std::uniform_int_distribution<int64>(0, mag << 24)(rng);
+            ASSERT_EQ(osck::div7(acc, d), stepwiseDiv7(acc, d)) << acc << " / " << d;
+        }
     }
 }
 
