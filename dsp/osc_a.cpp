@@ -61,6 +61,7 @@ void OscA::reset(int startPhase) {
     prevSync = 0;
     history = 0;
     phase = sext24(startPhase);
+    pitchFactor = {}; // a reset oscillator holds no trace of what it played
 }
 
 } // namespace zarn

@@ -59,6 +59,7 @@ class OscA {
     int32 prevSync = 0;
     int32 phase = 0;
     int32 history = 0;
+    osck::PitchExpCache pitchFactor;
 };
 
 inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {
@@ -67,8 +68,7 @@ inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int syn
     pitch = sext24(pitch), mod1 = sext24(mod1), mod2 = sext24(mod2);
     pwm = sext24(pwm), sync = sext24(sync), fm = sext24(fm);
 
-    const int32 e =
-        osck::pitchExp(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
+    const int32 e = pitchFactor(osck::pitchInput(pitch, kbtWord, mod1, pma1Word, mod2, pma2Word));
     const bool edge = dsp24::risingEdge(prevSync, sync);
     const int64 base = osck::frequencyAcc(e, freqWord);
     frequency = store(base);

@@ -74,19 +74,47 @@ constexpr int64 div7(int64 acc, int divisor) {
     return lowByte * (int64{1} << 48) + int64{q} * (int64{1} << 41);
 }
 
-// Exponential frequency factor of an accumulated pitch value: 65536 at 0,
-// doubling every 12 * 2^39.
-inline int32 pitchExp(int64 x) {
-    constexpr int64 kLimit = int64{1} << 45; // about 64 semitones either way
-    if (x >= kLimit) return 2641053;
-    if (x < -kLimit) return 1625;
-    const int semitone = static_cast<int>(x >> 39);     // -64..63
-    const int step = static_cast<int>((x >> 32) & 127); // 1/128 semitone
+// The bits of an accumulated pitch value that its exponential depends on:
+// x / 2^32, held to -8193..8192, whose two ends stand for the limits.
+constexpr int32 pitchKey(int64 x) {
+    return static_cast<int32>(std::clamp<int64>(x >> 32, -8193, 8192));
+}
+
+// The exponential factor of a pitch key (65536 at 0, doubling every 12 * 128).
+inline int32 pitchExpOfKey(int32 key) {
+    if (key >= 8192) return 2641053; // about 64 semitones either way
+    if (key < -8192) return 1625;
+    const int semitone = key >> 7; // -64..63
+    const int step = key & 127;    // 1/128 semitone
     const int64 factor =
         (2 * int64{synth_tables::kExpFine[step]} * synth_tables::kExpSemitone[188 + semitone]) >>
         24;
     return static_cast<int32>(std::min<int64>(factor, dsp24::kMax));
 }
+
+// Exponential frequency factor of an accumulated pitch value: 65536 at 0,
+// doubling every 12 * 2^39.
+inline int32 pitchExp(int64 x) {
+    return pitchExpOfKey(pitchKey(x));
+}
+
+// pitchExp of the last input, for the audio-rate oscillators: their pitch
+// inputs move at most once a control tick, so most samples skip the look-up.
+class PitchExpCache {
+  public:
+    int32 operator()(int64 x) {
+        const int32 k = pitchKey(x);
+        if (k != key) {
+            key = k;
+            factor = pitchExpOfKey(k);
+        }
+        return factor;
+    }
+
+  private:
+    int32 key = 0;
+    int32 factor = pitchExpOfKey(0);
+};
 
 // The accumulator a stepper call starts from when it advances the phase by one
 // half-step of `inc` (the call without sync).

@@ -1,5 +1,7 @@
 #include "dsp/osc_kernels.h"
 
+#include "dsp/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,6 +102,36 @@ TEST(OscKernels, Div7EqualsTheStepwiseDivider) {
             const int64 acc = std::uniform_int_distribution<int64>(0, mag << 24)(rng);
             ASSERT_EQ(osck::div7(acc, d), stepwiseDiv7(acc, d)) << acc << " / " << d;
         }
+    }
+}
+
+// The exponential as it reads the pitch value directly, for the key and the cache.
+int32 directPitchExp(int64 x) {
+    constexpr int64 kLimit = int64{1} << 45;
+    if (x >= kLimit) return 2641053;
+    if (x < -kLimit) return 1625;
+    const int semitone = static_cast<int>(x >> 39);
+    const int step = static_cast<int>((x >> 32) & 127);
+    const int64 factor =
+        (2 * int64{synth_tables::kExpFine[step]} * synth_tables::kExpSemitone[188 + semitone]) >>
+        24;
+    return static_cast<int32>(std::min<int64>(factor, dsp24::kMax));
+}
+
+// The cache is fed runs of repeated and of fresh inputs, across both limits.
+TEST(OscKernels, PitchExpAndItsCacheReadThePitchValueDirectly) {
+    const int64 limit = int64{1} << 45;
+    std::vector<int64> xs = {0,         limit,     limit - 1, -limit, -limit - 1,
+                             INT64_MAX, INT64_MIN, 1,         -1,     int64{1} << 32};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 100000; ++i) {
+        const int64 x = std::uniform_int_distribution<int64>(-2 * limit, 2 * limit)(rng);
+        for (int r = 0; r < 1 + i % 3; ++r) xs.push_back(x + r % 2);
+    }
+    osck::PitchExpCache cache;
+    for (const int64 x : xs) {
+        ASSERT_EQ(osck::pitchExp(x), directPitchExp(x)) << x;
+        ASSERT_EQ(cache(x), directPitchExp(x)) << x;
     }
 }
 
