@@ -110,17 +110,7 @@ void OscC::setWord(Param p, int32 w) {
 
 void OscC::reset(int startPhase) {
     phase = sext24(startPhase);
-}
-
-int32 OscC::processSample(int pitch, int mod, int fm, int amp) {
-    pitch = sext24(pitch), mod = sext24(mod), fm = sext24(fm), amp = sext24(amp);
-    const int64 x = (kbt ? load(pitch) : 0) + 2 * int64{mod} * pma1Word;
-    const int32 e = osck::pitchExp(x);
-    const int32 s = dsp24::rnd(osck::sineFull(phase)); // from the phase before the step
-    const int64 base = osck::frequencyAcc(e, freqWord);
-    frequency = store(base);
-    phase = sext24((load(phase) + ((base + 4 * int64{fm} * fmaWord) >> 1)) >> 24);
-    return mute ? 0 : store(2 * int64{amp} * s);
+    pitchFactor = {};
 }
 
 // ---------------------------------------------------------------------------

@@ -86,6 +86,7 @@ class OscC {
     int32 fmaWord = 0;
 
     int32 phase = 0;
+    osck::PitchExpCache pitchFactor;
 };
 
 // No audio: a frequency word on the control tick for slaves and slave LFOs.
@@ -307,6 +308,18 @@ inline int32 OscB::processSample(int fm) {
     }
     }
     return mute ? 0 : out;
+}
+
+inline int32 OscC::processSample(int pitch, int mod, int fm, int amp) {
+    using dsp24::load, dsp24::sext24, dsp24::store;
+    pitch = sext24(pitch), mod = sext24(mod), fm = sext24(fm), amp = sext24(amp);
+    const int64 x = (kbt ? load(pitch) : 0) + 2 * int64{mod} * pma1Word;
+    const int32 e = pitchFactor(x);
+    const int32 s = dsp24::rnd(osck::sineFull(phase)); // from the phase before the step
+    const int64 base = osck::frequencyAcc(e, freqWord);
+    frequency = store(base);
+    phase = sext24((load(phase) + ((base + 4 * int64{fm} * fmaWord) >> 1)) >> 24);
+    return mute ? 0 : store(2 * int64{amp} * s);
 }
 
 inline int32 OscSlvB::processSample(int master, int pwm) {
