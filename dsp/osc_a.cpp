@@ -42,6 +42,7 @@ constexpr ParamRow<OscA> OscA::paramRows[] = {
 
 void OscA::update() {
     prow::update(paramRows, *this);
+    restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
 void OscA::setParam(Param p, int value) {
@@ -55,6 +56,7 @@ int32 OscA::word(Param p) const {
 
 void OscA::setWord(Param p, int32 w) {
     prow::setWord(paramRows, *this, p, w);
+    restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
 void OscA::reset(int startPhase) {

@@ -55,6 +55,7 @@ class OscA {
     int32 pwWord = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
+    int32 restWidth = 0; // the pulse width without modulation, from the words
 
     int32 prevSync = 0;
     int32 phase = 0;
@@ -94,7 +95,7 @@ inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int syn
         break;
     }
     default: { // pulse; a sync edge restarts it from the top
-        const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
+        const int32 width = pwm == 0 ? restWidth : osck::pulseWidth(pwWord, pwmaWord, pwm);
         const int32 inc = store(h >> 2);
         const int64 start = edge ? dsp24::load(dsp24::kMax) : osck::advanced(phase, inc);
         const int64 g = osck::pulseFrom(phase, inc, width, dsp24::kMax, start);

@@ -177,6 +177,7 @@ constexpr ParamRow<OscSlvB> OscSlvB::paramRows[] = {
 
 void OscSlvB::update() {
     prow::update(paramRows, *this);
+    restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
 void OscSlvB::setParam(Param p, int value) {
@@ -190,6 +191,7 @@ int32 OscSlvB::word(Param p) const {
 
 void OscSlvB::setWord(Param p, int32 w) {
     prow::setWord(paramRows, *this, p, w);
+    restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
 void OscSlvB::reset(int startPhase) {

@@ -146,6 +146,7 @@ class OscSlvB {
     int32 ratio = 0;
     int32 pwWord = 0;
     int32 pwmaWord = 0;
+    int32 restWidth = 0; // the pulse width without modulation, from the words
 
     int32 phase = 0;
     int32 history = 0;
@@ -326,7 +327,7 @@ inline int32 OscSlvB::processSample(int master, int pwm) {
     using dsp24::sext24;
     master = sext24(master), pwm = sext24(pwm);
     const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
-    const int32 width = osck::pulseWidth(pwWord, pwmaWord, pwm);
+    const int32 width = pwm == 0 ? restWidth : osck::pulseWidth(pwWord, pwmaWord, pwm);
     const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax);
     const int32 out = dsp24::store(osck::withHistory(history, g >> 3));
     return mute ? 0 : out;
