@@ -1,5 +1,5 @@
-// One island sample of each voice oscillator: OscA per waveform, a slave and
-// the sine bank. A voice runs up to two oscillators and four slaves at 96 kHz.
+// One island sample of each voice oscillator: OscA and OscB per waveform, a
+// slave and the sine bank. A voice runs up to two oscillators and four slaves at 96 kHz.
 #include "dsp/candidate_modules.h"
 #include "dsp/oscillators.h"
 
@@ -21,6 +21,23 @@ void BM_OscA(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OscA)->ArgName("wave")->DenseRange(0, 3);
+
+// OscB: the pitch on every fourth sample, as the voice runs it.
+void BM_OscB(benchmark::State& state) {
+    OscB osc;
+    osc.setParam(OscB::Param::coarse, 57);
+    osc.setParam(OscB::Param::wave, static_cast<int>(state.range(0)));
+    osc.setParam(OscB::Param::pwma, 40);
+    osc.reset(0x1234);
+    int pitch = 0;
+    int tick = 0;
+    for (auto _ : state) {
+        if (controlDue(tick)) osc.controlTick(pitch, 0, 0, 0x100000);
+        benchmark::DoNotOptimize(osc.processSample(0));
+        pitch = (pitch + 1) & 0xFFFF;
+    }
+}
+BENCHMARK(BM_OscB)->ArgName("wave")->DenseRange(0, 3);
 
 template <class Slave> void BM_Slave(benchmark::State& state) {
     Slave slave;
