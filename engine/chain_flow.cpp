@@ -607,8 +607,9 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         if (voicesRun) {
             int32 x[kVoices];
             voiceCarriers(activeVoices, x);
+            synthGain.processEach(x, activeVoices);
             for (int k = 0; k < activeVoices; ++k)
-                sum = store(load(sum) + mul(voiceOutLevel, synthGain.process(x[k])));
+                sum = store(load(sum) + mul(voiceOutLevel, x[k]));
         }
         sharedSum = sum;
         if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
@@ -625,12 +626,15 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         }
     } else {
         blocksUsed = std::min(activeVoices, Chain::kBlocks);
-        int32 x[kBlocks];
-        if (voicesRun) voiceCarriers(blocksUsed, x);
+        int32 x[kBlocks] = {};
+        if (voicesRun) {
+            voiceCarriers(blocksUsed, x);
+            synthGain.processEach(x, blocksUsed);
+        }
         int32 sum = 0;
         for (int k = 0; k < blocksUsed; ++k) {
             Voice& V = voices[k];
-            int32 q = voicesRun ? synthGain.process(x[k]) : 0;
+            int32 q = x[k];
             if (extOn) q = satAdd(q, ext);
             carrierOut[k] = q;
             int32 y = V.synthesis.processAudio(q, tick);
