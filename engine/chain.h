@@ -293,8 +293,9 @@ class Chain {
     void voiceCarriers(int n, int32* out);
     int slaveMaster(const SlaveParams& slave, const Voice& voice) const;
     int carrierVca(int x, const Voice& voice) const;
-    std::uint64_t outputChain(OutBlocks& block, const Voice& voice, int env, int a, int mod,
-                              int main);
+    // Output blocks 0..n-1, each given its envelope word env[j] and its input in
+    // left[j], into left[j] and right[j].
+    void outputBlocks(int n, const int32* env, int32* left, int32* right, int mod, int main);
     void controlTick();
     void tickOutputLfos();
     int lfoMaster(const LfoParams& lfo, const Voice& voice) const;

@@ -411,82 +411,117 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
 }
 
-uint64_t Chain::outputChain(OutBlocks& block, const Voice& voice, int env, int a, int mod,
-                            int main) {
+// The output blocks run module by module across the blocks, as the carriers do:
+// the Chain's mixers, gains and panner that every block uses hold settings only.
+void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, int main) {
     const Patch& p = patch;
-    const int j = static_cast<int>(&block - blocks);
-    const int k = static_cast<int>(&voice - voices);
-    const auto rv = [&](int route) { return flowRoute(k, route); };
+    const auto each = [n](auto&& f) {
+        for (int j = 0; j < n; ++j) f(j);
+    };
+    const auto rv = [&](int j, int route) { return flowRoute(j, route); };
     const bool postOn = on(p.postOn);
+    const auto post = [&] { each([&](int j) { a[j] = vca(a[j], env[j]); }); };
 
-    if (on(p.oeqOn)) a = block.oeq.processSample(a);
+    if (on(p.oeqOn)) each([&](int j) { a[j] = blocks[j].oeq.processSample(a[j]); });
     const bool compOn = on(p.compOutOn);
-    if (compOn && p.compOutPosition == kCompEarly) a = block.compOut.processSample(a, 0, 0).left;
-    if (postOn && p.postPosition == kPostBeforeFilter) a = vca(a, env);
+    if (compOn && p.compOutPosition == kCompEarly)
+        each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
+    if (postOn && p.postPosition == kPostBeforeFilter) post();
     if (on(p.ofcOn)) {
-        const SvfOutputs f = block.ofc.processSample(a);
-        a = ofcMixer.processSample(f.high, f.band, f.low);
+        each([&](int j) {
+            const SvfOutputs f = blocks[j].ofc.processSample(a[j]);
+            a[j] = ofcMixer.processSample(f.high, f.band, f.low);
+        });
     }
 
     if (p.dryMode != 0) {
-        int32 d = main;
+        int32 d[kBlocks];
         if (p.drySource == kDryMod)
-            d = mod;
+            each([&](int j) { d[j] = mod; });
         else if (p.drySource == kDryFiltered)
-            d = dryf[j].processSample(main, noteSignal(j), 0, 0, 0);
+            each([&](int j) { d[j] = dryf[j].processSample(main, noteSignal(j), 0, 0, 0); });
         else if (p.drySource == kDryCarrier)
-            d = carrierOut[j];
+            each([&](int j) { d[j] = carrierOut[j]; });
+        else
+            each([&](int j) { d[j] = main; });
         const int stages = std::clamp(p.dryHpStages, 0, 2);
-        for (int i = 0; i < stages; ++i) d = block.dryHp[i].processSample(d).high;
-        d = dryGain.process(d);
-        if (on(p.dryVowelOn))
-            d = block.dryVowel.processSample(d, rv(kDryVowelNav), rv(kDryVowelFm));
-        if (on(p.dryEnvOn)) d = vca(d, block.dryEnvWord);
+        for (int i = 0; i < stages; ++i)
+            each([&](int j) { d[j] = blocks[j].dryHp[i].processSample(d[j]).high; });
+        dryGain.processEach(d, n);
+        if (on(p.dryVowelOn)) {
+            each([&](int j) {
+                d[j] =
+                    blocks[j].dryVowel.processSample(d[j], rv(j, kDryVowelNav), rv(j, kDryVowelFm));
+            });
+        }
+        if (on(p.dryEnvOn)) each([&](int j) { d[j] = vca(d[j], blocks[j].dryEnvWord); });
         const bool wetFirst = on(p.dryWetFirst);
-        const int32 first = wetFirst ? a : d;
-        const int32 second = wetFirst ? d : a;
-        a = p.dryMode == kDryXfade ? dryXfade.processSample(first, second, rv(kDryXfadeMod))
-                                   : dryMixer.processSample(first, second, 0);
+        const bool xfade = p.dryMode == kDryXfade;
+        each([&](int j) {
+            const int32 first = wetFirst ? a[j] : d[j];
+            const int32 second = wetFirst ? d[j] : a[j];
+            a[j] = xfade ? dryXfade.processSample(first, second, rv(j, kDryXfadeMod))
+                         : dryMixer.processSample(first, second, 0);
+        });
     }
 
-    if (on(p.oswOn)) a = store(mul(a, block.osw.levelWord));
+    if (on(p.oswOn)) each([&](int j) { a[j] = store(mul(a[j], blocks[j].osw.levelWord)); });
     if (on(p.ogcOn)) {
-        const int32 g = rv(kOgcCtl);
-        a = ogcShift ? offsetVca(a, g) : vca(a, g);
+        const bool shift = ogcShift;
+        each([&](int j) {
+            const int32 g = rv(j, kOgcCtl);
+            a[j] = shift ? offsetVca(a[j], g) : vca(a[j], g);
+        });
     }
-    if (p.shelfPosition == kShelfBlock) a = block.shelf.processSample(a);
-    if (postOn && p.postPosition == kPostAfterShelf) a = vca(a, env);
-    if (on(p.outvcaOn)) a = vca(a, block.outvcaWord);
+    if (p.shelfPosition == kShelfBlock)
+        each([&](int j) { a[j] = blocks[j].shelf.processSample(a[j]); });
+    if (postOn && p.postPosition == kPostAfterShelf) post();
+    if (on(p.outvcaOn)) each([&](int j) { a[j] = vca(a[j], blocks[j].outvcaWord); });
     const bool gateOn = on(p.gateOutOn);
-    if (gateOn && p.gateOutPosition == kGateMono) a = block.gateOut.processSample(a, 0, 0).left;
-    if (on(p.odOn)) a = block.od.processSample(a, 0);
-    if (compOn && p.compOutPosition == kCompLate) a = block.compOut.processSample(a, 0, 0).left;
-    if (on(p.phOn)) a = block.ph.processSample(a, rv(kPhCfMod), rv(kPhSpreadMod));
+    if (gateOn && p.gateOutPosition == kGateMono)
+        each([&](int j) { a[j] = blocks[j].gateOut.processSample(a[j], 0, 0).left; });
+    if (on(p.odOn)) each([&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
+    if (compOn && p.compOutPosition == kCompLate)
+        each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
+    if (on(p.phOn)) {
+        each([&](int j) {
+            a[j] = blocks[j].ph.processSample(a[j], rv(j, kPhCfMod), rv(j, kPhSpreadMod));
+        });
+    }
 
-    int32 r = a;
     if (on(p.chOn)) {
-        const Stereo c = block.ch.processSample(a);
-        a = c.left;
-        r = c.right;
+        each([&](int j) {
+            const Stereo c = blocks[j].ch.processSample(a[j]);
+            a[j] = c.left;
+            r[j] = c.right;
+        });
+    } else {
+        each([&](int j) { r[j] = a[j]; });
     }
     if (gateOn && p.gateOutPosition == kGateStereo) {
-        const Stereo g = block.gateOut.processSample(a, r, 0);
-        a = g.left;
-        r = g.right;
+        each([&](int j) {
+            const Stereo g = blocks[j].gateOut.processSample(a[j], r[j], 0);
+            a[j] = g.left;
+            r[j] = g.right;
+        });
     }
     if (on(p.omixOn)) {
-        a = r = omix.processSample(main, a, r);
-        if (postOn && p.postPosition == kPostAfterMix) a = r = vca(a, env);
+        each([&](int j) { a[j] = r[j] = omix.processSample(main, a[j], r[j]); });
+        if (postOn && p.postPosition == kPostAfterMix)
+            each([&](int j) { a[j] = r[j] = vca(a[j], env[j]); });
     }
 
-    const int32 l = pgGain.process(a);
-    const int32 rr = pgGain.process(r);
+    pgGain.processEach(a, n);
     if (on(p.panOn)) {
         // The panner places the left channel alone.
-        const Stereo s = outPan.processSample(l, rv(kPanMod));
-        return pack(s.left, s.right);
+        each([&](int j) {
+            const Stereo s = outPan.processSample(a[j], rv(j, kPanMod));
+            a[j] = s.left;
+            r[j] = s.right;
+        });
+    } else {
+        pgGain.processEach(r, n);
     }
-    return pack(l, rr);
 }
 
 uint64_t Chain::processSample(int32 main, int32 second) {
@@ -650,23 +685,34 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         }
     }
 
-    int32 L = 0;
-    int32 R = 0;
-    const bool ringOn = on(p.ringOn);
+    int32 left[Chain::kBlocks] = {};
+    int32 right[Chain::kBlocks] = {};
+    int32 env[Chain::kBlocks] = {};
     for (int j = 0; j < blocksUsed; ++j) {
-        const Voice& V = voices[j];
-        const int32 s = linked ? lk : out[j];
-        const int32 env = shared ? postWord : V.postWord;
-        const uint64_t b = outputChain(blocks[j], V, env, s, v, main);
-        L = store(load(L) + mul(outLevel, lowWord(b)));
-        R = store(load(R) + mul(outLevel, highWord(b)));
-        if (ringOn) {
+        left[j] = linked ? lk : out[j];
+        env[j] = shared ? postWord : voices[j].postWord;
+    }
+    outputBlocks(blocksUsed, env, left, right, v, main);
+
+    const bool ringOn = on(p.ringOn);
+    Stereo ring[Chain::kBlocks];
+    if (ringOn) {
+        for (int j = 0; j < blocksUsed; ++j) {
             const int32 o = blocks[j].ringOsc.processSample(noteSignal(j),
                                                             flowRoute(j, kRingOscPitch), 0, kUnity);
             const int32 r = ringMod.processSample(v, o, flowRoute(j, kRingDepthMod));
-            const Stereo rp = ringPan.processSample(r, flowRoute(j, kRingPanMod));
-            L = store(load(L) + mul(ringOutLevel, rp.left));
-            R = store(load(R) + mul(ringOutLevel, rp.right));
+            ring[j] = ringPan.processSample(r, flowRoute(j, kRingPanMod));
+        }
+    }
+
+    int32 L = 0;
+    int32 R = 0;
+    for (int j = 0; j < blocksUsed; ++j) {
+        L = store(load(L) + mul(outLevel, left[j]));
+        R = store(load(R) + mul(outLevel, right[j]));
+        if (ringOn) {
+            L = store(load(L) + mul(ringOutLevel, ring[j].left));
+            R = store(load(R) + mul(ringOutLevel, ring[j].right));
         }
     }
 
