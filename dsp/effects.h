@@ -279,9 +279,13 @@ class XFade {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(int a, int b, int mod) const {
+    int processSample(int a, int b, int mod) const { return mix(weights(mod), a, b); }
+    // The two steps of processSample, for many input pairs at one modulation.
+    fx_detail::Crossfade weights(int mod) const {
+        return fx_detail::crossfade(xfWord, modWord, mod);
+    }
+    static int mix(const fx_detail::Crossfade& w, int a, int b) {
         using namespace dsp24;
-        const fx_detail::Crossfade w = fx_detail::crossfade(xfWord, modWord, mod);
         if (w.side > 0) return rnd(mul(b, kMax));
         if (w.side < 0) return rnd(mul(a, kMax));
         return rnd(mul(b, w.second) + mul(a, w.first));
