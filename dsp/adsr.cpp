@@ -4,39 +4,7 @@
 
 namespace zarn {
 
-using dsp24::load;
-using dsp24::store;
-
 namespace st = synth_tables;
-
-namespace {
-
-// Stage choice shared by both envelopes: a rising trigger or a gate that was
-// off restarts the attack; a gate that is off means release, whatever else.
-void chooseStage(int32& stage, int32& prevTrig, int32& prevGate, int gate, int trigger) {
-    if (dsp24::risingEdge(prevTrig, trigger)) stage = 0;
-    if (prevGate <= 0) stage = 0;
-    if (gate <= 0) stage = 2;
-    prevGate = gate;
-}
-
-// An accumulator outside the 48-bit range ends the stage at full scale.
-void settle(int32& stage, int32& level, int64 acc) {
-    if (acc > dsp24::kAccMax || acc < dsp24::kAccMin) {
-        stage = std::min(stage + 1, 2);
-        level = acc > 0 ? dsp24::kMax : dsp24::kMin;
-    } else {
-        level = static_cast<int32>(acc >> 24);
-    }
-}
-
-// Quarter-scale (or inverted) envelope times the amplitude, scaled back by 4.
-int output(int32 offset, int32 scale, int32 level, int amplitude) {
-    const int64 e = store(load(offset) + 2 * int64{scale} * level);
-    return store(8 * e * amplitude);
-}
-
-} // namespace
 
 void Adsr::setParams(Shape shape, int attack, int decay, int sustain, int release, bool invert) {
     const int a = knob::clamp(attack);
@@ -64,15 +32,6 @@ void Adsr::reset() {
     prevGate = 0;
 }
 
-int Adsr::tick(int gate, int trigger, int amplitude) {
-    chooseStage(stage, prevTrig, prevGate, gate, trigger);
-    const Stage& r = stages[stage];
-    const int64 acc = 2 * load(r.base) - 4 * int64{r.base} * r.coef +
-                      2 * int64{level} * (int64{r.coef} + r.boost);
-    settle(stage, level, acc);
-    return output(outOffset, outScale, level, amplitude);
-}
-
 void ModEnv::setParams(int attack, int decay, int sustainKnob, int release, bool invert) {
     attackStep = st::kEnvAttackLin[knob::clamp(attack)];
     decayCoef = st::kEnvDecayCoef[knob::clamp(decay)];
@@ -87,23 +46,6 @@ void ModEnv::reset() {
     stage = 2;
     prevTrig = 0;
     prevGate = 0;
-}
-
-int ModEnv::tick(int gate, int trigger, int amplitude) {
-    chooseStage(stage, prevTrig, prevGate, gate, trigger);
-    const int32 k = stage == 0 ? attackStep : stage == 1 ? decayCoef : releaseCoef;
-    int64 acc;
-    if (stage == 0) {
-        acc = load(level) + load(k); // linear rise until it passes full scale
-    } else {
-        acc = 4 * int64{level} * (k >> 1);
-        if (stage == 1) {
-            const int64 oneMinusK = store((0x800000 - int64{k}) * (int64{1} << 24));
-            acc += load(store(2 * int64{sustain} * oneMinusK));
-        }
-    }
-    settle(stage, level, acc);
-    return output(outOffset, outScale, level, amplitude);
 }
 
 } // namespace zarn

@@ -21,14 +21,4 @@ void Noise::reset(unsigned seed) {
     lowpass_ = 0;
 }
 
-int Noise::processSample() {
-    using namespace dsp24;
-    state_ = noiseStep(state_);
-    const int32 n = sext24(state_);
-    const int64 acc = mul(n, inputGain_) + mul(lowpass_, pole_);
-    lowpass_ = store(acc);
-    // acc * (1 + boost / 2^18), saturating rather than wrapping.
-    return store(acc + 64 * int64{boost_} * lowpass_);
-}
-
 } // namespace zarn

@@ -16,7 +16,15 @@ class Noise {
     // The filter words of a colour, leaving the knob alone (parameter ramps).
     void setColorWord(int color);
     void reset(unsigned seed);
-    int processSample();
+    int processSample() {
+        using namespace dsp24;
+        state_ = noiseStep(state_);
+        const int32 n = sext24(state_);
+        const int64 acc = mul(n, inputGain_) + mul(lowpass_, pole_);
+        lowpass_ = store(acc);
+        // acc * (1 + boost / 2^18), saturating rather than wrapping.
+        return store(acc + 64 * int64{boost_} * lowpass_);
+    }
 
     uint32 state() const { return state_; }
     int32 lowpass() const { return lowpass_; }

@@ -72,6 +72,57 @@ Chain::Chain() : routeIndexByWord(namedRouteIndexTable()) {
     reset(CarrierSynth::kDefaultSeed);
 }
 
+void Chain::resolveRoutes() {
+    const Patch& p = patch;
+    // Not one of the named routes, so its constant is the plain level 64: zero.
+    ogcRoute = Route{p.ogcCtl, 0, 64, 0};
+    const Route* routes[kFlowRoutes] = {};
+    for (int i = 0; i < 2; ++i) {
+        routes[kOscPitch1 + i] = &p.osc[i].pitch1;
+        routes[kOscPitch2 + i] = &p.osc[i].pitch2;
+        routes[kOscPwm + i] = &p.osc[i].pwm;
+        routes[kOscSync + i] = &p.osc[i].sync;
+        routes[kOlfoRateMod + i] = &p.olfo[i].rateMod;
+    }
+    for (int i = 0; i < 4; ++i) {
+        routes[kSlvFma + i] = &p.slv[i].fma;
+        routes[kSlvPwm + i] = &p.slv[i].pwm;
+    }
+    routes[kSpkFm] = &p.spkFm;
+    routes[kVdivAFm] = &p.vdivAFm;
+    routes[kVdivBFm] = &p.vdivBFm;
+    routes[kSbSync] = &p.sbSync;
+    routes[kCfFm1] = &p.cfFm1;
+    routes[kCfFm2] = &p.cfFm2;
+    routes[kCfResMod] = &p.cfResMod;
+    routes[kCfVowelNav] = &p.cfVowelNav;
+    routes[kCfVowelFm] = &p.cfVowelFm;
+    routes[kDryVowelNav] = &p.dryVowelNav;
+    routes[kDryVowelFm] = &p.dryVowelFm;
+    routes[kDryXfadeMod] = &p.dryXfadeMod;
+    routes[kOgcCtl] = &ogcRoute;
+    routes[kPhCfMod] = &p.phCfMod;
+    routes[kPhSpreadMod] = &p.phSpreadMod;
+    routes[kPanMod] = &p.panMod;
+    routes[kRingOscPitch] = &p.ringOscPitch;
+    routes[kRingDepthMod] = &p.ringDepthMod;
+    routes[kRingPanMod] = &p.ringPanMod;
+
+    static constexpr int32 kNoWord = 0;
+    for (int i = 0; i < kFlowRoutes; ++i) {
+        const Route& route = *routes[i];
+        routeFixed[i] = routeConstant(route);
+        // A named route of the applied patch reads its ramped constant.
+        const int32* ramped = rampedConst(route);
+        const int32* constant = ramped != nullptr ? ramped : &routeFixed[i];
+        for (int k = 0; k < kVoices; ++k) {
+            const int32* w =
+                route.src == kConstantSource ? constant : sourceWord(route.src, voices[k]);
+            routeWords[k][i] = w != nullptr ? w : &kNoWord;
+        }
+    }
+}
+
 void Chain::setVoiceCount(int32 n, int32 synthesis) {
     n = std::clamp(n, 1, maxVoices(synthesis));
     for (int k = n; k < kVoices; ++k) {

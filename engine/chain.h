@@ -42,6 +42,39 @@ class Chain {
     // Synthesis modes ("arch.synthesis"): 1 shared, any other value per voice.
     static constexpr int32 kSharedSynthesis = 1;
 
+    // The routes that the per-sample flow reads, resolved by resolveRoutes where
+    // the patch is applied to the word that routeValue reads for each voice, so
+    // that the flow reads a route with one load.
+    enum FlowRoute : int {
+        kOscPitch1,
+        kOscPitch2 = kOscPitch1 + 2,
+        kOscPwm = kOscPitch2 + 2,
+        kOscSync = kOscPwm + 2,
+        kSlvFma = kOscSync + 2,
+        kSlvPwm = kSlvFma + 4,
+        kSpkFm = kSlvPwm + 4,
+        kVdivAFm,
+        kVdivBFm,
+        kSbSync,
+        kCfFm1,
+        kCfFm2,
+        kCfResMod,
+        kCfVowelNav,
+        kCfVowelFm,
+        kDryVowelNav,
+        kDryVowelFm,
+        kDryXfadeMod,
+        kOgcCtl,
+        kPhCfMod,
+        kPhSpreadMod,
+        kPanMod,
+        kRingOscPitch,
+        kRingDepthMod,
+        kRingPanMod,
+        kOlfoRateMod,
+        kFlowRoutes = kOlfoRateMod + 2
+    };
+
     // One voice of the carrier synthesizer.
     struct Voice {
         OscA oscA[2];
@@ -219,6 +252,11 @@ class Chain {
     const std::int8_t* routeIndexByWord = nullptr;
     bool rampsArmed = false;
     int32 controlPhase = 0;
+    // The resolved flow routes: per voice the word each reads; the constants of
+    // the routes without a ramped one; the output gain control's route.
+    const int32* routeWords[kVoices][kFlowRoutes] = {};
+    int32 routeFixed[kFlowRoutes] = {};
+    Route ogcRoute;
 
     // ---- construction and reset ----
     Chain();
@@ -251,11 +289,13 @@ class Chain {
     // ---- the per-sample flow ----
     // One island sample: bits 0..31 the left word, 32..63 the right word.
     std::uint64_t processSample(int32 main, int32 second);
-    int voiceCarrier(int k);
+    // The carriers of voices 0..n-1 into out[0..n-1].
+    void voiceCarriers(int n, int32* out);
     int slaveMaster(const SlaveParams& slave, const Voice& voice) const;
     int carrierVca(int x, const Voice& voice) const;
-    std::uint64_t outputChain(OutBlocks& block, const Voice& voice, int env, int a, int mod,
-                              int main);
+    // Output blocks 0..n-1, each given its envelope word env[j] and its input in
+    // left[j], into left[j] and right[j].
+    void outputBlocks(int n, const int32* env, int32* left, int32* right, int mod, int main);
     void controlTick();
     void tickOutputLfos();
     int lfoMaster(const LfoParams& lfo, const Voice& voice) const;
@@ -276,9 +316,18 @@ class Chain {
     // The table behind routeIndexByWord, built once from the named routes.
     static const std::int8_t* namedRouteIndexTable();
 
+    // Route source 8: the route's own constant.
+    static constexpr int32 kConstantSource = 8;
+    // The word that a route of source src reads for voice; nullptr for the
+    // constant source and for no source.
+    const int32* sourceWord(int32 src, const Voice& voice) const;
     int32 routeValue(const Route& route, const Voice& voice) const;
+    void resolveRoutes();
+    int32 flowRoute(int k, int route) const { return *routeWords[k][route]; }
     // A route of the applied patch (by identity) gives its ramped constant.
     int32 constWord(const Route& route) const;
+    // The ramped constant of a named route of the applied patch, or nullptr.
+    const int32* rampedConst(const Route& route) const;
     int32 noteSignal(int k) const;
     const OutBlocks& outOf(const Voice& voice) const;
     int modSource(int n, int main, int second, int noise1, int noise2) const;
@@ -324,14 +373,19 @@ inline int32 Chain::routeConstant(const Route& route) {
     return route.constUnipolar != 0 ? k * 16384 : k * 32768 - 0x200000;
 }
 
-inline int32 Chain::constWord(const Route& route) const {
+inline const int32* Chain::rampedConst(const Route& route) const {
     const auto at = reinterpret_cast<std::uintptr_t>(&route);
     const auto base = reinterpret_cast<std::uintptr_t>(&patch);
     if (at - base < sizeof(Patch)) {
         const int i = routeIndexByWord[(at - base) / sizeof(int32)];
-        if (i >= 0) return routeConst[i];
+        if (i >= 0) return &routeConst[i];
     }
-    return routeConstant(route);
+    return nullptr;
+}
+
+inline int32 Chain::constWord(const Route& route) const {
+    const int32* w = rampedConst(route);
+    return w != nullptr ? *w : routeConstant(route);
 }
 
 inline const Chain::OutBlocks& Chain::outOf(const Voice& voice) const {
@@ -340,41 +394,45 @@ inline const Chain::OutBlocks& Chain::outOf(const Voice& voice) const {
     return k >= 0 && k < kBlocks ? blocks[k] : blocks[0];
 }
 
-inline int32 Chain::routeValue(const Route& route, const Voice& voice) const {
-    switch (route.src) {
+inline const int32* Chain::sourceWord(int32 src, const Voice& voice) const {
+    switch (src) {
     case 1:
-        return voice.lfoWord[0];
+        return &voice.lfoWord[0];
     case 2:
-        return voice.lfoWord[1];
+        return &voice.lfoWord[1];
     case 3:
-        return vefWord;
+        return &vefWord;
     case 4:
-        return voice.menvWord;
+        return &voice.menvWord;
     case 5:
-        return voice.vcaWord;
+        return &voice.vcaWord;
     case 6:
-        return outOf(voice).outvcaWord;
+        return &outOf(voice).outvcaWord;
     case 7:
-        return voice.portPitch;
-    case 8:
-        return constWord(route);
+        return &voice.portPitch;
     case 9:
-        return outOf(voice).olfoWord[0];
+        return &outOf(voice).olfoWord[0];
     case 10:
-        return outOf(voice).olfoWord[1];
+        return &outOf(voice).olfoWord[1];
     case 11:
-        return ringWord;
+        return &ringWord;
     case 12:
-        return ptrkWord;
+        return &ptrkWord;
     case 13:
-        return mainWord;
+        return &mainWord;
     case 14:
-        return vptWord;
+        return &vptWord;
     case 15:
-        return vsmWord;
+        return &vsmWord;
     default:
-        return 0;
+        return nullptr;
     }
+}
+
+inline int32 Chain::routeValue(const Route& route, const Voice& voice) const {
+    if (route.src == kConstantSource) return constWord(route);
+    const int32* w = sourceWord(route.src, voice);
+    return w != nullptr ? *w : 0;
 }
 
 inline int32 Chain::noteSignal(int k) const {

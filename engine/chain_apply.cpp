@@ -873,6 +873,7 @@ void Chain::applyParams(const Patch& p, bool force) {
         kindsChanged = kindsChanged || p.lfo[i].slaveKind != patch.lfo[i].slaveKind ||
                        p.olfo[i].slaveKind != patch.olfo[i].slaveKind;
     if (&p != &patch) patch = p;
+    resolveRoutes();
     if (!force && kindsChanged) setLfoKinds();
 
     // 7. The ramps take their new targets.

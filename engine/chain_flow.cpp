@@ -152,269 +152,377 @@ int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
     return kLfoFixedMaster;
 }
 
-int Chain::voiceCarrier(int k) {
-    Voice& V = voices[k];
+// The carriers run module by module across the voices: no module state is shared
+// between voices (the Chain's mixers and crossfade that they use hold settings
+// only), so each selector is read once per sample and each stage is a short loop.
+void Chain::voiceCarriers(int n, int32* out) {
     const Patch& p = patch;
-    const int32 note = noteSignal(k);
     const bool tick0 = controlPhase == 0;
-    const auto rv = [&](const Route& r) { return routeValue(r, V); };
+    const auto each = [n](auto&& f) {
+        for (int k = 0; k < n; ++k) f(k);
+    };
+    const auto rv = [&](int k, int route) { return flowRoute(k, route); };
 
-    int32 src[kSources] = {};
-    const auto S = [&](int32 n) { return n >= 0 && n < kSources ? src[n] : 0; };
+    int32 note[kVoices];
+    each([&](int k) { note[k] = noteSignal(k); });
+
+    // Source rows; a source not computed (yet) reads 0.
+    int32 src[kSources][kVoices] = {};
+    static constexpr int32 kNone[kVoices] = {};
+    const auto row = [&](int32 s) -> const int32* {
+        return s >= 0 && s < kSources ? src[s] : kNone;
+    };
 
     // Oscillators 1 and 2: each offers its frequency to slaves, slave LFOs and the
     // sine bank, the master oscillator too (it changes only on control ticks).
     for (int i = 0; i < 2; ++i) {
-        const OscParams& o = p.osc[i];
-        int32 pitch = 0;
-        switch (o.type) {
+        int32* s = src[i];
+        const int pitch1 = kOscPitch1 + i, pitch2 = kOscPitch2 + i, pwm = kOscPwm + i;
+        switch (p.osc[i].type) {
         case kOscMaster:
-            if (tick0) V.masterOsc[i].controlTick(note, rv(o.pitch1), rv(o.pitch2));
-            pitch = V.masterOsc[i].frequency;
+            each([&](int k) {
+                Voice& V = voices[k];
+                if (tick0) V.masterOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2));
+                V.oscPitch[i] = V.masterOsc[i].frequency;
+            });
             break;
         case kOscA:
-            src[i] =
-                V.oscA[i].processSample(note, rv(o.pitch1), rv(o.pitch2), rv(o.pwm), rv(o.sync), 0);
-            pitch = V.oscA[i].frequency;
+            each([&](int k) {
+                Voice& V = voices[k];
+                s[k] = V.oscA[i].processSample(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm),
+                                               rv(k, kOscSync + i), 0);
+                V.oscPitch[i] = V.oscA[i].frequency;
+            });
             break;
         case kOscB:
-            if (tick0) V.oscB[i].controlTick(note, rv(o.pitch1), rv(o.pitch2), rv(o.pwm));
-            src[i] = V.oscB[i].processSample(0);
-            pitch = V.oscB[i].frequency;
+            each([&](int k) {
+                Voice& V = voices[k];
+                if (tick0) V.oscB[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm));
+                s[k] = V.oscB[i].processSample(0);
+                V.oscPitch[i] = V.oscB[i].frequency;
+            });
             break;
         case kOscSpectral:
-            if (tick0) V.spectralOsc[i].controlTick(note, rv(o.pitch1), rv(o.pitch2), 0);
-            src[i] = V.spectralOsc[i].processSample(0);
-            pitch = V.spectralOsc[i].frequency;
+            each([&](int k) {
+                Voice& V = voices[k];
+                if (tick0) V.spectralOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
+                s[k] = V.spectralOsc[i].processSample(0);
+                V.oscPitch[i] = V.spectralOsc[i].frequency;
+            });
             break;
         case kOscFormant:
-            if (tick0) V.formantOsc[i].controlTick(note, rv(o.pitch1), rv(o.pitch2), 0);
-            src[i] = V.formantOsc[i].processSample();
-            pitch = V.formantOsc[i].frequency;
+            each([&](int k) {
+                Voice& V = voices[k];
+                if (tick0) V.formantOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
+                s[k] = V.formantOsc[i].processSample();
+                V.oscPitch[i] = V.formantOsc[i].frequency;
+            });
             break;
         default:
+            each([&](int k) { voices[k].oscPitch[i] = 0; });
             break;
         }
-        V.oscPitch[i] = pitch;
     }
 
-    // Slaves 1..3; slave 4 has no sine type.
-    for (int i = 0; i < 3; ++i) {
-        const SlaveParams& s = p.slv[i];
-        switch (s.type) {
+    // Slaves 1..3, then slave 4, which has no sine type.
+    for (int i = 0; i < 4; ++i) {
+        const SlaveParams& sp = p.slv[i];
+        int32* s = src[i < 3 ? 2 + i : kSrcSlave4];
+        const auto master = [&](int k) { return slaveMaster(sp, voices[k]); };
+        switch (sp.type) {
         case kSlaveC:
-            src[2 + i] = V.slaveC[i].processSample(slaveMaster(s, V), rv(s.fma));
+            each([&](int k) {
+                s[k] = voices[k].slaveC[i].processSample(master(k), rv(k, kSlvFma + i));
+            });
             break;
         case kSlaveB:
-            src[2 + i] = V.slaveB[i].processSample(slaveMaster(s, V), rv(s.pwm));
+            each([&](int k) {
+                s[k] = voices[k].slaveB[i].processSample(master(k), rv(k, kSlvPwm + i));
+            });
             break;
         case kSlaveE:
-            src[2 + i] = V.slaveE[i].processSample(slaveMaster(s, V), 0);
+            if (i < 3) each([&](int k) { s[k] = voices[k].slaveE[i].processSample(master(k), 0); });
             break;
         default:
             break;
         }
-    }
-    {
-        const SlaveParams& s = p.slv[3];
-        if (s.type == kSlaveC)
-            src[kSrcSlave4] = V.slaveC[3].processSample(slaveMaster(s, V), rv(s.fma));
-        else if (s.type == kSlaveB)
-            src[kSrcSlave4] = V.slaveB[3].processSample(slaveMaster(s, V), rv(s.pwm));
     }
 
     if (on(p.noiseOn)) {
-        int32 n = V.carrierNoise.processSample();
-        if (on(p.noiseHpOn)) n = V.noiseHp.processSample(n);
-        if (on(p.nshelfOn)) n = V.nshelf.processSample(n);
-        src[kSrcNoise] = n;
+        int32* s = src[kSrcNoise];
+        each([&](int k) { s[k] = voices[k].carrierNoise.processSample(); });
+        if (on(p.noiseHpOn)) each([&](int k) { s[k] = voices[k].noiseHp.processSample(s[k]); });
+        if (on(p.nshelfOn)) each([&](int k) { s[k] = voices[k].nshelf.processSample(s[k]); });
     }
 
     // spk: a flip-flop on the trigger's rising edge pings a resonant filter. The
     // trigger sees only the sources computed so far.
     if (on(p.spkOn)) {
-        const int32 t = S(p.spkTrig);
-        if (t > 0 && V.spkPrev <= 0) V.spkState = V.spkNext;
-        V.spkPrev = t;
-        const int32 h = V.spkFilter.processSample(V.spkState, note, rv(p.spkFm)).high;
-        src[kSrcSpk] = spkShift ? offsetVca(h, V.spkState) : vca(h, V.spkState);
+        const int32* t = row(p.spkTrig);
+        int32* s = src[kSrcSpk];
+        const bool shift = spkShift;
+        each([&](int k) {
+            Voice& V = voices[k];
+            if (t[k] > 0 && V.spkPrev <= 0) V.spkState = V.spkNext;
+            V.spkPrev = t[k];
+            const int32 h = V.spkFilter.processSample(V.spkState, note[k], rv(k, kSpkFm)).high;
+            s[k] = shift ? offsetVca(h, V.spkState) : vca(h, V.spkState);
+        });
     }
 
     // Sub divider: stage A toggles on the trigger's rising edge, stage B on A's.
     if (on(p.subOn)) {
-        const int32 t = S(p.subTrig);
-        if (t > 0 && V.subPrev <= 0) V.subA = V.subNextA;
-        V.subPrev = t;
-        if (V.subA > 0 && V.subPrevA <= 0) V.subB = V.subNextB;
-        V.subPrevA = V.subA;
-        src[kSrcSubA] = satAdd(V.subA, subOffset[0].offsetWord);
-        src[kSrcSubB] = satAdd(V.subB, subOffset[1].offsetWord);
+        const int32* t = row(p.subTrig);
+        const int32 offsetA = subOffset[0].offsetWord, offsetB = subOffset[1].offsetWord;
+        each([&](int k) {
+            Voice& V = voices[k];
+            if (t[k] > 0 && V.subPrev <= 0) V.subA = V.subNextA;
+            V.subPrev = t[k];
+            if (V.subA > 0 && V.subPrevA <= 0) V.subB = V.subNextB;
+            V.subPrevA = V.subA;
+            src[kSrcSubA][k] = satAdd(V.subA, offsetA);
+            src[kSrcSubB][k] = satAdd(V.subB, offsetB);
+        });
     }
 
-    if (on(p.drumOn)) src[kSrcDrum] = V.drum.processSample();
+    if (on(p.drumOn)) each([&](int k) { src[kSrcDrum][k] = voices[k].drum.processSample(); });
 
     if (on(p.nkeyOn)) {
-        const int32 key = V.nkeyFilter.processSample(modWord, note, 0, 0, 0);
-        src[kSrcNoiseKey] = V.nkeyGate.processSample(src[kSrcNoise], 0, key).left;
+        each([&](int k) {
+            Voice& V = voices[k];
+            const int32 key = V.nkeyFilter.processSample(modWord, note[k], 0, 0, 0);
+            src[kSrcNoiseKey][k] = V.nkeyGate.processSample(src[kSrcNoise][k], 0, key).left;
+        });
     }
 
     if (on(p.vdivOn)) {
-        src[kSrcDivA] = V.vdivFilter[0].processSample(vdivWord[0], note, rv(p.vdivAFm)).low;
-        src[kSrcDivB] = V.vdivFilter[1].processSample(vdivWord[1], note, rv(p.vdivBFm)).low;
+        each([&](int k) {
+            Voice& V = voices[k];
+            src[kSrcDivA][k] =
+                V.vdivFilter[0].processSample(vdivWord[0], note[k], rv(k, kVdivAFm)).low;
+            src[kSrcDivB][k] =
+                V.vdivFilter[1].processSample(vdivWord[1], note[k], rv(k, kVdivBFm)).low;
+        });
     }
 
     if (on(p.sbOn)) {
-        const int32 mix = p.sbMixin >= 0 && p.sbMixin < kSineBankMixable ? src[p.sbMixin] : 0;
-        src[kSrcSineBank] = V.sineBank.processSample(V.oscPitch[on(p.sbMaster) ? 1 : 0], mix,
-                                                     rv(p.sbSync), nullptr);
+        const int32* mix = p.sbMixin >= 0 && p.sbMixin < kSineBankMixable ? src[p.sbMixin] : kNone;
+        const int master = on(p.sbMaster) ? 1 : 0;
+        each([&](int k) {
+            Voice& V = voices[k];
+            src[kSrcSineBank][k] =
+                V.sineBank.processSample(V.oscPitch[master], mix[k], rv(k, kSbSync), nullptr);
+        });
     }
 
-    int32 x = 0;
+    int32* x = out;
     if (p.cmixType == kCmix3) {
-        x = cmixMixer.processSample(S(p.cmixSrc[0]), S(p.cmixSrc[1]), S(p.cmixSrc[2]));
+        const int32 *a = row(p.cmixSrc[0]), *b = row(p.cmixSrc[1]), *c = row(p.cmixSrc[2]);
+        each([&](int k) { x[k] = cmixMixer.processSample(a[k], b[k], c[k]); });
     } else if (p.cmixType == kCmix8) {
-        int in[8];
-        for (int i = 0; i < 8; ++i) in[i] = S(p.cmix8Src[i]);
-        x = cmix8.processSample(in);
+        const int32* r[8];
+        for (int i = 0; i < 8; ++i) r[i] = row(p.cmix8Src[i]);
+        each([&](int k) {
+            int in[8];
+            for (int i = 0; i < 8; ++i) in[i] = r[i][k];
+            x[k] = cmix8.processSample(in);
+        });
     } else {
-        x = S(p.cmixDirect);
+        const int32* d = row(p.cmixDirect);
+        each([&](int k) { x[k] = d[k]; });
     }
 
     // Carrier switch: the plain product, its low half carried into the next sample.
     if (on(p.cswOn)) {
-        const int64 prod = int64{x} * V.csw.levelWord;
-        x = store(load(V.cswCarry) + prod);
-        V.cswCarry = static_cast<int32>(prod >> 24);
+        each([&](int k) {
+            Voice& V = voices[k];
+            const int64 prod = int64{x[k]} * V.csw.levelWord;
+            x[k] = store(load(V.cswCarry) + prod);
+            V.cswCarry = static_cast<int32>(prod >> 24);
+        });
     }
 
     if (on(p.vuvOn)) {
-        int32 n = V.vuvNoise.processSample();
-        if (p.vuvNoiseDirect == 0) n = vuvNoiseMixer.processSample(n, n, n);
+        const bool direct = p.vuvNoiseDirect != 0;
         const bool swap = on(p.vuvSwap);
-        x = vuvXfade.processSample(swap ? n : x, swap ? x : n, vuvWord);
+        const auto w = vuvXfade.weights(vuvWord);
+        each([&](int k) {
+            int32 nz = voices[k].vuvNoise.processSample();
+            if (!direct) nz = vuvNoiseMixer.processSample(nz, nz, nz);
+            x[k] = XFade::mix(w, swap ? nz : x[k], swap ? x[k] : nz);
+        });
     }
 
     if (on(p.cchOn)) {
-        const Stereo c = V.cch.processSample(x);
-        x = cchMixer.processSample(c.left, c.right, 0);
+        each([&](int k) {
+            const Stereo c = voices[k].cch.processSample(x[k]);
+            x[k] = cchMixer.processSample(c.left, c.right, 0);
+        });
     }
 
     const bool vcaOn = on(p.vcaOn);
-    if (vcaOn && p.vcaPosition == kVcaBeforeFilter) x = carrierVca(x, V);
+    const auto voiceVca = [&] { each([&](int k) { x[k] = carrierVca(x[k], voices[k]); }); };
+    if (vcaOn && p.vcaPosition == kVcaBeforeFilter) voiceVca();
 
     switch (p.cfType) {
     case kCfE:
-        x = V.cfE.processSample(x, note, rv(p.cfFm1), rv(p.cfFm2), rv(p.cfResMod));
+        each([&](int k) {
+            x[k] = voices[k].cfE.processSample(x[k], note[k], rv(k, kCfFm1), rv(k, kCfFm2),
+                                               rv(k, kCfResMod));
+        });
         break;
     case kCfF:
-        x = V.cfF.processSample(x, note, rv(p.cfFm1), rv(p.cfFm2));
+        each([&](int k) {
+            x[k] = voices[k].cfF.processSample(x[k], note[k], rv(k, kCfFm1), rv(k, kCfFm2));
+        });
         break;
     case kCfC:
-        x = svfOut(V.cfC.processSample(x), p.cfMode);
+        each([&](int k) { x[k] = svfOut(voices[k].cfC.processSample(x[k]), p.cfMode); });
         break;
     case kCfD:
-        x = svfOut(V.cfD.processSample(x, note, rv(p.cfFm1)), p.cfMode);
+        each([&](int k) {
+            x[k] = svfOut(voices[k].cfD.processSample(x[k], note[k], rv(k, kCfFm1)), p.cfMode);
+        });
         break;
     case kCfVowel:
-        x = V.cfVowel.processSample(x, rv(p.cfVowelNav), rv(p.cfVowelFm));
+        each([&](int k) {
+            x[k] = voices[k].cfVowel.processSample(x[k], rv(k, kCfVowelNav), rv(k, kCfVowelFm));
+        });
         break;
     case kCfB:
-        x = V.cfB.processSample(x);
+        each([&](int k) { x[k] = voices[k].cfB.processSample(x[k]); });
         break;
-    case kCfBank: {
-        const int32 b0 = V.bankC[0].processSample(x).band;
-        const int32 b1 = V.bankC[1].processSample(x).band;
-        const int32 b2 = V.bankC[2].processSample(x).band;
-        const SvfOutputs d = V.bankD.processSample(bankIn.processSample(b0, b1, b2), note, 0);
-        x = bankOut.processSample(d.high, d.band, d.low);
+    case kCfBank:
+        each([&](int k) {
+            Voice& V = voices[k];
+            const int32 b0 = V.bankC[0].processSample(x[k]).band;
+            const int32 b1 = V.bankC[1].processSample(x[k]).band;
+            const int32 b2 = V.bankC[2].processSample(x[k]).band;
+            const SvfOutputs d =
+                V.bankD.processSample(bankIn.processSample(b0, b1, b2), note[k], 0);
+            x[k] = bankOut.processSample(d.high, d.band, d.low);
+        });
         break;
-    }
     default:
         break;
     }
 
-    if (p.shelfPosition == kShelfCarrier) x = V.shelf.processSample(x);
-    if (vcaOn && p.vcaPosition != kVcaBeforeFilter) x = carrierVca(x, V);
-    return x;
+    if (p.shelfPosition == kShelfCarrier)
+        each([&](int k) { x[k] = voices[k].shelf.processSample(x[k]); });
+    if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
 }
 
-uint64_t Chain::outputChain(OutBlocks& block, const Voice& voice, int env, int a, int mod,
-                            int main) {
+// The output blocks run module by module across the blocks, as the carriers do:
+// the Chain's mixers, gains and panner that every block uses hold settings only.
+void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, int main) {
     const Patch& p = patch;
-    const int j = static_cast<int>(&block - blocks);
-    const auto rv = [&](const Route& r) { return routeValue(r, voice); };
+    const auto each = [n](auto&& f) {
+        for (int j = 0; j < n; ++j) f(j);
+    };
+    const auto rv = [&](int j, int route) { return flowRoute(j, route); };
     const bool postOn = on(p.postOn);
+    const auto post = [&] { each([&](int j) { a[j] = vca(a[j], env[j]); }); };
 
-    if (on(p.oeqOn)) a = block.oeq.processSample(a);
+    if (on(p.oeqOn)) each([&](int j) { a[j] = blocks[j].oeq.processSample(a[j]); });
     const bool compOn = on(p.compOutOn);
-    if (compOn && p.compOutPosition == kCompEarly) a = block.compOut.processSample(a, 0, 0).left;
-    if (postOn && p.postPosition == kPostBeforeFilter) a = vca(a, env);
+    if (compOn && p.compOutPosition == kCompEarly)
+        each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
+    if (postOn && p.postPosition == kPostBeforeFilter) post();
     if (on(p.ofcOn)) {
-        const SvfOutputs f = block.ofc.processSample(a);
-        a = ofcMixer.processSample(f.high, f.band, f.low);
+        each([&](int j) {
+            const SvfOutputs f = blocks[j].ofc.processSample(a[j]);
+            a[j] = ofcMixer.processSample(f.high, f.band, f.low);
+        });
     }
 
     if (p.dryMode != 0) {
-        int32 d = main;
+        int32 d[kBlocks];
         if (p.drySource == kDryMod)
-            d = mod;
+            each([&](int j) { d[j] = mod; });
         else if (p.drySource == kDryFiltered)
-            d = dryf[j].processSample(main, noteSignal(j), 0, 0, 0);
+            each([&](int j) { d[j] = dryf[j].processSample(main, noteSignal(j), 0, 0, 0); });
         else if (p.drySource == kDryCarrier)
-            d = carrierOut[j];
+            each([&](int j) { d[j] = carrierOut[j]; });
+        else
+            each([&](int j) { d[j] = main; });
         const int stages = std::clamp(p.dryHpStages, 0, 2);
-        for (int i = 0; i < stages; ++i) d = block.dryHp[i].processSample(d).high;
-        d = dryGain.process(d);
-        if (on(p.dryVowelOn))
-            d = block.dryVowel.processSample(d, rv(p.dryVowelNav), rv(p.dryVowelFm));
-        if (on(p.dryEnvOn)) d = vca(d, block.dryEnvWord);
+        for (int i = 0; i < stages; ++i)
+            each([&](int j) { d[j] = blocks[j].dryHp[i].processSample(d[j]).high; });
+        dryGain.processEach(d, n);
+        if (on(p.dryVowelOn)) {
+            each([&](int j) {
+                d[j] =
+                    blocks[j].dryVowel.processSample(d[j], rv(j, kDryVowelNav), rv(j, kDryVowelFm));
+            });
+        }
+        if (on(p.dryEnvOn)) each([&](int j) { d[j] = vca(d[j], blocks[j].dryEnvWord); });
         const bool wetFirst = on(p.dryWetFirst);
-        const int32 first = wetFirst ? a : d;
-        const int32 second = wetFirst ? d : a;
-        a = p.dryMode == kDryXfade ? dryXfade.processSample(first, second, rv(p.dryXfadeMod))
-                                   : dryMixer.processSample(first, second, 0);
+        const bool xfade = p.dryMode == kDryXfade;
+        each([&](int j) {
+            const int32 first = wetFirst ? a[j] : d[j];
+            const int32 second = wetFirst ? d[j] : a[j];
+            a[j] = xfade ? dryXfade.processSample(first, second, rv(j, kDryXfadeMod))
+                         : dryMixer.processSample(first, second, 0);
+        });
     }
 
-    if (on(p.oswOn)) a = store(mul(a, block.osw.levelWord));
+    if (on(p.oswOn)) each([&](int j) { a[j] = store(mul(a[j], blocks[j].osw.levelWord)); });
     if (on(p.ogcOn)) {
-        // Not one of the named routes, so its constant is the plain level 64: zero.
-        const Route ctl{p.ogcCtl, 0, 64, 0};
-        const int32 g = routeValue(ctl, voice);
-        a = ogcShift ? offsetVca(a, g) : vca(a, g);
+        const bool shift = ogcShift;
+        each([&](int j) {
+            const int32 g = rv(j, kOgcCtl);
+            a[j] = shift ? offsetVca(a[j], g) : vca(a[j], g);
+        });
     }
-    if (p.shelfPosition == kShelfBlock) a = block.shelf.processSample(a);
-    if (postOn && p.postPosition == kPostAfterShelf) a = vca(a, env);
-    if (on(p.outvcaOn)) a = vca(a, block.outvcaWord);
+    if (p.shelfPosition == kShelfBlock)
+        each([&](int j) { a[j] = blocks[j].shelf.processSample(a[j]); });
+    if (postOn && p.postPosition == kPostAfterShelf) post();
+    if (on(p.outvcaOn)) each([&](int j) { a[j] = vca(a[j], blocks[j].outvcaWord); });
     const bool gateOn = on(p.gateOutOn);
-    if (gateOn && p.gateOutPosition == kGateMono) a = block.gateOut.processSample(a, 0, 0).left;
-    if (on(p.odOn)) a = block.od.processSample(a, 0);
-    if (compOn && p.compOutPosition == kCompLate) a = block.compOut.processSample(a, 0, 0).left;
-    if (on(p.phOn)) a = block.ph.processSample(a, rv(p.phCfMod), rv(p.phSpreadMod));
+    if (gateOn && p.gateOutPosition == kGateMono)
+        each([&](int j) { a[j] = blocks[j].gateOut.processSample(a[j], 0, 0).left; });
+    if (on(p.odOn)) each([&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
+    if (compOn && p.compOutPosition == kCompLate)
+        each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
+    if (on(p.phOn)) {
+        each([&](int j) {
+            a[j] = blocks[j].ph.processSample(a[j], rv(j, kPhCfMod), rv(j, kPhSpreadMod));
+        });
+    }
 
-    int32 r = a;
     if (on(p.chOn)) {
-        const Stereo c = block.ch.processSample(a);
-        a = c.left;
-        r = c.right;
+        each([&](int j) {
+            const Stereo c = blocks[j].ch.processSample(a[j]);
+            a[j] = c.left;
+            r[j] = c.right;
+        });
+    } else {
+        each([&](int j) { r[j] = a[j]; });
     }
     if (gateOn && p.gateOutPosition == kGateStereo) {
-        const Stereo g = block.gateOut.processSample(a, r, 0);
-        a = g.left;
-        r = g.right;
+        each([&](int j) {
+            const Stereo g = blocks[j].gateOut.processSample(a[j], r[j], 0);
+            a[j] = g.left;
+            r[j] = g.right;
+        });
     }
     if (on(p.omixOn)) {
-        a = r = omix.processSample(main, a, r);
-        if (postOn && p.postPosition == kPostAfterMix) a = r = vca(a, env);
+        each([&](int j) { a[j] = r[j] = omix.processSample(main, a[j], r[j]); });
+        if (postOn && p.postPosition == kPostAfterMix)
+            each([&](int j) { a[j] = r[j] = vca(a[j], env[j]); });
     }
 
-    const int32 l = pgGain.process(a);
-    const int32 rr = pgGain.process(r);
+    pgGain.processEach(a, n);
     if (on(p.panOn)) {
         // The panner places the left channel alone.
-        const Stereo s = outPan.processSample(l, rv(p.panMod));
-        return pack(s.left, s.right);
+        each([&](int j) {
+            const Stereo s = outPan.processSample(a[j], rv(j, kPanMod));
+            a[j] = s.left;
+            r[j] = s.right;
+        });
+    } else {
+        pgGain.processEach(r, n);
     }
-    return pack(l, rr);
 }
 
 uint64_t Chain::processSample(int32 main, int32 second) {
@@ -532,9 +640,13 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         int32 q = sharedSum;
         if (on(p.voicePlus6)) q = storeShl(load(q), 1);
         int32 sum = 0;
-        if (voicesRun)
+        if (voicesRun) {
+            int32 x[kVoices];
+            voiceCarriers(activeVoices, x);
+            synthGain.processEach(x, activeVoices);
             for (int k = 0; k < activeVoices; ++k)
-                sum = store(load(sum) + mul(voiceOutLevel, synthGain.process(voiceCarrier(k))));
+                sum = store(load(sum) + mul(voiceOutLevel, x[k]));
+        }
         sharedSum = sum;
         if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
         if (extOn) q = satAdd(q, ext);
@@ -550,10 +662,15 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         }
     } else {
         blocksUsed = std::min(activeVoices, Chain::kBlocks);
+        int32 x[kBlocks] = {};
+        if (voicesRun) {
+            voiceCarriers(blocksUsed, x);
+            synthGain.processEach(x, blocksUsed);
+        }
         int32 sum = 0;
         for (int k = 0; k < blocksUsed; ++k) {
             Voice& V = voices[k];
-            int32 q = voicesRun ? synthGain.process(voiceCarrier(k)) : 0;
+            int32 q = x[k];
             if (extOn) q = satAdd(q, ext);
             carrierOut[k] = q;
             int32 y = V.synthesis.processAudio(q, tick);
@@ -569,23 +686,34 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         }
     }
 
+    int32 left[Chain::kBlocks] = {};
+    int32 right[Chain::kBlocks] = {};
+    int32 env[Chain::kBlocks] = {};
+    for (int j = 0; j < blocksUsed; ++j) {
+        left[j] = linked ? lk : out[j];
+        env[j] = shared ? postWord : voices[j].postWord;
+    }
+    outputBlocks(blocksUsed, env, left, right, v, main);
+
+    const bool ringOn = on(p.ringOn);
+    Stereo ring[Chain::kBlocks];
+    if (ringOn) {
+        for (int j = 0; j < blocksUsed; ++j) {
+            const int32 o = blocks[j].ringOsc.processSample(noteSignal(j),
+                                                            flowRoute(j, kRingOscPitch), 0, kUnity);
+            const int32 r = ringMod.processSample(v, o, flowRoute(j, kRingDepthMod));
+            ring[j] = ringPan.processSample(r, flowRoute(j, kRingPanMod));
+        }
+    }
+
     int32 L = 0;
     int32 R = 0;
-    const bool ringOn = on(p.ringOn);
     for (int j = 0; j < blocksUsed; ++j) {
-        const Voice& V = voices[j];
-        const int32 s = linked ? lk : out[j];
-        const int32 env = shared ? postWord : V.postWord;
-        const uint64_t b = outputChain(blocks[j], V, env, s, v, main);
-        L = store(load(L) + mul(outLevel, lowWord(b)));
-        R = store(load(R) + mul(outLevel, highWord(b)));
+        L = store(load(L) + mul(outLevel, left[j]));
+        R = store(load(R) + mul(outLevel, right[j]));
         if (ringOn) {
-            const int32 o = blocks[j].ringOsc.processSample(
-                noteSignal(j), routeValue(p.ringOscPitch, V), 0, kUnity);
-            const int32 r = ringMod.processSample(v, o, routeValue(p.ringDepthMod, V));
-            const Stereo rp = ringPan.processSample(r, routeValue(p.ringPanMod, V));
-            L = store(load(L) + mul(ringOutLevel, rp.left));
-            R = store(load(R) + mul(ringOutLevel, rp.right));
+            L = store(load(L) + mul(ringOutLevel, ring[j].left));
+            R = store(load(R) + mul(ringOutLevel, ring[j].right));
         }
     }
 
@@ -604,7 +732,7 @@ void Chain::tickOutputLfos() {
         OutBlocks& B = blocks[j];
         for (int i = 0; i < 2; ++i) {
             const OutLfoParams& o = p.olfo[i];
-            const int32 v = routeValue(o.rateMod, voices[j]);
+            const int32 v = flowRoute(j, kOlfoRateMod + i);
             switch (o.type) {
             case kOlfoA:
                 B.olfoWord[i] = B.olfoA[i].tick(v, 0, 0);

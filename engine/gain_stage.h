@@ -6,6 +6,8 @@
 #include "dsp/effects.h"
 #include "patch/patch.h"
 
+#include <algorithm>
+
 namespace zarn {
 
 class GainStageProc {
@@ -36,46 +38,65 @@ class GainStageProc {
 
     void set(const GainStage& stage);
     int process(int x) const;
+    // process on each of x[0..n-1], term by term.
+    void processEach(int32* x, int n) const;
 
     // The ramps' view of term i: its target word, its word and its glide speed.
     int word(int i) const;
     void setWord(int i, int w);
     int rampShift(int i) const;
+
+  private:
+    // Calls f with term t as a per-word function; a term that changes nothing
+    // makes no call.
+    template <class F> static void withTerm(const Stage& t, F&& f);
 };
 
-inline int GainStageProc::process(int x) const {
+template <class F> inline void GainStageProc::withTerm(const Stage& t, F&& f) {
     using namespace dsp24;
-    if (!on) return 0;
-    for (int i = 0; i < count; ++i) {
-        const Stage& t = terms[i];
-        switch (t.kind) {
-        case kMixer:
-            x = t.termMixer.processSample(x, 0, 0);
-            break;
-        case kAmp:
-            x = storeShl(mul(x, t.termWord), 2);
-            break;
-        case kLevMult:
-        case kOutLevel:
-            x = store(mul(x, t.termWord));
-            break;
-        case kXfade1:
-            x = t.termFade.processSample(x, 0, 0);
-            break;
-        case kXfade2:
-            x = t.termFade.processSample(0, x, 0);
-            break;
-        case kPolyAreaIn:
-            if (t.termWord != 0) x = storeShl(load(x), 1);
-            break;
-        case kDb:
-            x = toWord(toDouble(x) * t.dbGain);
-            break;
-        default:
-            break;
-        }
+    switch (t.kind) {
+    case kMixer:
+        f([&t](int x) { return t.termMixer.processSample(x, 0, 0); });
+        break;
+    case kAmp:
+        f([&t](int x) { return storeShl(mul(x, t.termWord), 2); });
+        break;
+    case kLevMult:
+    case kOutLevel:
+        f([&t](int x) { return store(mul(x, t.termWord)); });
+        break;
+    case kXfade1:
+        f([&t](int x) { return t.termFade.processSample(x, 0, 0); });
+        break;
+    case kXfade2:
+        f([&t](int x) { return t.termFade.processSample(0, x, 0); });
+        break;
+    case kPolyAreaIn:
+        if (t.termWord != 0) f([](int x) { return storeShl(load(x), 1); });
+        break;
+    case kDb:
+        f([&t](int x) { return toWord(toDouble(x) * t.dbGain); });
+        break;
+    default:
+        break;
     }
+}
+
+inline int GainStageProc::process(int x) const {
+    if (!on) return 0;
+    for (int i = 0; i < count; ++i) withTerm(terms[i], [&x](auto term) { x = term(x); });
     return x;
+}
+
+inline void GainStageProc::processEach(int32* x, int n) const {
+    if (!on) {
+        std::fill(x, x + n, 0);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        withTerm(terms[i], [x, n](auto term) {
+            for (int k = 0; k < n; ++k) x[k] = term(x[k]);
+        });
 }
 
 } // namespace zarn
