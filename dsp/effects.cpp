@@ -13,23 +13,6 @@ using vo_tables::kLevel;
 using vo_tables::kPhaserCenter;
 using vo_tables::kPhaserRate;
 
-// Weights of a crossfade position word and its modulation, shared by the ring
-// modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
-struct Crossfade {
-    int side; // -1: all first input, +1: all second input, 0: the weights below
-    int32 first;
-    int32 second;
-};
-
-Crossfade crossfade(int32 position, int32 modWord, int mod) {
-    const int64 d = 8 * (load(position) + mul(modWord, mod));
-    if (d > kAccMax) return {1, 0, 0};
-    if (d < kAccMin) return {-1, 0, 0};
-    const int64 w = d >> 24;
-    const int32 first = static_cast<int32>((0x800000 - w) >> 1);
-    return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -317,16 +300,6 @@ void RingMod::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
 }
 
-int RingMod::processSample(int x, int modulator, int depthMod) const {
-    // Inputs are words; clamping keeps the ring product inside the accumulator for any int.
-    const int32 dry = clampWord(x);
-    const int64 ring = 8 * int64{dry} * clampWord(modulator); // four times the usual product gain
-    const Crossfade w = crossfade(depthWord, depthModWord, depthMod);
-    if (w.side > 0) return rnd(mul(store(ring), kMax));
-    if (w.side < 0) return rnd(mul(dry, kMax));
-    return rnd(2 * (int64{w.second} * store(ring)) + mul(dry, w.first));
-}
-
 // ---------------------------------------------------------------------------
 // WaveWrap
 // ---------------------------------------------------------------------------
@@ -350,23 +323,6 @@ int32 WaveWrap::word(Param p) const {
 
 void WaveWrap::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
-}
-
-int WaveWrap::processSample(int x, int mod) const {
-    const int64 k = (load(wrapWord) + mul(sext24(mod), wrapModWord)) * 1024;
-    // Gain 4 (0x80000) up to 64 (full scale).
-    int32 gain = 0x80000;
-    if ((k >> 8) > kAccMax)
-        gain = kMax;
-    else if ((k >> 8) > (int64{1} << 43) - 1)
-        gain = sext24(k >> 32);
-
-    const int64 d = int64{sext24(x)} * gain;
-    const int32 wrapped = sext24(d >> 17);
-    // Every other wrap of the amplified signal runs backwards: a triangle fold.
-    const int64 s = magnitude(128 * d) - (int64{1} << 47);
-    const int64 folded = ((s >> 48) & 1) != 0 ? wrapped : -int64{wrapped};
-    return static_cast<int32>(folded >> 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -393,10 +349,6 @@ void Mixer3::setWord(Param p, int32 w) {
     if (i >= 0) levels[i] = prow::written(w);
 }
 
-int Mixer3::processSample(int a, int b, int c) const {
-    return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
-}
-
 Mixer8::Mixer8() {
     setDefaults(*this);
 }
@@ -416,14 +368,6 @@ int32 Mixer8::word(Param p) const {
 void Mixer8::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
     if (i >= 0 && i < 8) levels[i] = prow::written(w);
-}
-
-int Mixer8::processSample(const int* in) const {
-    int64 acc = 0;
-    for (int i = 0; i < 8; ++i) acc += mul(in[i], levels[i]);
-    int32 r = rnd(acc);
-    if (knobs[8]) r >>= 1; // after the rounding
-    return r;
 }
 
 std::pair<int32, int32> XFade::gains(int k) {
@@ -453,13 +397,6 @@ void XFade::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
 }
 
-int XFade::processSample(int a, int b, int mod) const {
-    const Crossfade w = crossfade(xfWord, modWord, mod);
-    if (w.side > 0) return rnd(mul(b, kMax));
-    if (w.side < 0) return rnd(mul(a, kMax));
-    return rnd(mul(b, w.second) + mul(a, w.first));
-}
-
 Pan::Pan() {
     setDefaults(*this);
 }
@@ -479,13 +416,6 @@ int32 Pan::word(Param p) const {
 
 void Pan::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
-}
-
-Stereo Pan::processSample(int x, int mod) const {
-    const Crossfade w = crossfade(panWord, panModWord, mod);
-    if (w.side > 0) return {0, store(mul(x, kMax))};
-    if (w.side < 0) return {store(mul(x, kMax)), 0};
-    return {store(mul(x, w.first)), store(mul(x, w.second))};
 }
 
 } // namespace zarn
