@@ -95,6 +95,8 @@ void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, d
                                      double beta) {
     phases = std::max(phaseCount, 1);
     step = std::max(stepSize, 1);
+    stepWhole = step / phases;
+    stepRest = step % phases;
     const int n = std::max(length, 0);
     const double centre = n / 2.0;
     taps = n / phases + 1;
@@ -167,9 +169,14 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
                 if (pending == kMaxPending) flush();
                 rowOf[pending] = row(phase);
                 windowOf[pending++] = h + fill + i - keep; // the newest taps inputs, oldest first
-                const int s = phase + step;
-                phase = s % phases;
-                need = s / phases;
+                // phase + step in whole inputs and a remaining phase, without dividing.
+                int s = phase + stepRest;
+                need = stepWhole;
+                if (s >= phases) {
+                    s -= phases;
+                    ++need;
+                }
+                phase = s;
             }
         }
         flush();

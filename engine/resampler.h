@@ -32,6 +32,8 @@ class PolyphaseResampler {
   private:
     std::int32_t phases = 1;
     std::int32_t step = 1;
+    std::int32_t stepWhole = 1; // step = stepWhole * phases + stepRest
+    std::int32_t stepRest = 0;
     std::int32_t taps = 0;
     std::vector<double> coefficients; // phases x taps, each row oldest-sample-first
     // Inputs per pass, and outputs gathered before they are summed.
