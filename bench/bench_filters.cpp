@@ -37,6 +37,15 @@ void BM_FilterE(benchmark::State& st) {
     runFilter(st, FilterE{},
               [](FilterE& f, int32 x) { return f.processSample(x, 0x40000, x, -x, x >> 1); });
 }
+// Modulation held for a control period of four samples, as the Chain's sources give it.
+void BM_FilterE_ControlRateMod(benchmark::State& st) {
+    int n = 0;
+    int32 m = 0;
+    runFilter(st, FilterE{}, [&](FilterE& f, int32 x) {
+        if ((n++ & 3) == 0) m = x;
+        return f.processSample(x, 0x40000, m, -m, m >> 1);
+    });
+}
 void BM_FilterF(benchmark::State& st) {
     FilterF f;
     f.setParam(FilterF::Param::resonance, 100);
@@ -62,6 +71,7 @@ BENCHMARK(BM_FilterB);
 BENCHMARK(BM_FilterC);
 BENCHMARK(BM_FilterD);
 BENCHMARK(BM_FilterE);
+BENCHMARK(BM_FilterE_ControlRateMod);
 BENCHMARK(BM_FilterF);
 BENCHMARK(BM_EqShelving);
 BENCHMARK(BM_EqMid);

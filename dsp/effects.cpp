@@ -13,9 +13,6 @@ using vo_tables::kLevel;
 using vo_tables::kPhaserCenter;
 using vo_tables::kPhaserRate;
 
-using fx_detail::Crossfade;
-using fx_detail::crossfade;
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -303,16 +300,6 @@ void RingMod::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
 }
 
-int RingMod::processSample(int x, int modulator, int depthMod) const {
-    // Inputs are words; clamping keeps the ring product inside the accumulator for any int.
-    const int32 dry = clampWord(x);
-    const int64 ring = 8 * int64{dry} * clampWord(modulator); // four times the usual product gain
-    const Crossfade w = crossfade(depthWord, depthModWord, depthMod);
-    if (w.side > 0) return rnd(mul(store(ring), kMax));
-    if (w.side < 0) return rnd(mul(dry, kMax));
-    return rnd(2 * (int64{w.second} * store(ring)) + mul(dry, w.first));
-}
-
 // ---------------------------------------------------------------------------
 // WaveWrap
 // ---------------------------------------------------------------------------
@@ -336,23 +323,6 @@ int32 WaveWrap::word(Param p) const {
 
 void WaveWrap::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
-}
-
-int WaveWrap::processSample(int x, int mod) const {
-    const int64 k = (load(wrapWord) + mul(sext24(mod), wrapModWord)) * 1024;
-    // Gain 4 (0x80000) up to 64 (full scale).
-    int32 gain = 0x80000;
-    if ((k >> 8) > kAccMax)
-        gain = kMax;
-    else if ((k >> 8) > (int64{1} << 43) - 1)
-        gain = sext24(k >> 32);
-
-    const int64 d = int64{sext24(x)} * gain;
-    const int32 wrapped = sext24(d >> 17);
-    // Every other wrap of the amplified signal runs backwards: a triangle fold.
-    const int64 s = magnitude(128 * d) - (int64{1} << 47);
-    const int64 folded = ((s >> 48) & 1) != 0 ? wrapped : -int64{wrapped};
-    return static_cast<int32>(folded >> 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -446,13 +416,6 @@ int32 Pan::word(Param p) const {
 
 void Pan::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
-}
-
-Stereo Pan::processSample(int x, int mod) const {
-    const Crossfade w = crossfade(panWord, panModWord, mod);
-    if (w.side > 0) return {0, store(mul(x, kMax))};
-    if (w.side < 0) return {store(mul(x, kMax)), 0};
-    return {store(mul(x, w.first)), store(mul(x, w.second))};
 }
 
 } // namespace zarn

@@ -12,6 +12,26 @@
 
 namespace zarn {
 
+// Weights of a crossfade position word and its modulation, shared by the ring
+// modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
+namespace effects_detail {
+struct Crossfade {
+    int side; // -1: all first input, +1: all second input, 0: the weights below
+    int32 first;
+    int32 second;
+};
+
+inline Crossfade crossfade(int32 position, int32 modWord, int mod) {
+    using namespace dsp24;
+    const int64 d = 8 * (load(position) + mul(modWord, mod));
+    if (d > kAccMax) return {1, 0, 0};
+    if (d < kAccMin) return {-1, 0, 0};
+    const int64 w = d >> 24;
+    const int32 first = static_cast<int32>((0x800000 - w) >> 1);
+    return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
+}
+} // namespace effects_detail
+
 // Four taps on a modulated delay line: taps 0 and 1 make the left channel, 2 and 3
 // (a quarter of an LFO cycle later) the right.
 class StereoChorus {
@@ -202,10 +222,7 @@ class Mixer3 {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(int a, int b, int c) const {
-        using namespace dsp24;
-        return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
-    }
+    int processSample(int a, int b, int c) const;
 
   private:
     int knobs[std::size(params)] = {};
@@ -228,41 +245,12 @@ class Mixer8 {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(const int* in) const {
-        using namespace dsp24;
-        int64 acc = 0;
-        for (int i = 0; i < 8; ++i) acc += mul(in[i], levels[i]);
-        int32 r = rnd(acc);
-        if (knobs[8]) r >>= 1; // after the rounding
-        return r;
-    }
+    int processSample(const int* in) const;
 
   private:
     int knobs[std::size(params)] = {};
     int32 levels[8] = {};
 };
-
-namespace fx_detail {
-
-// Weights of a crossfade position word and its modulation, shared by the ring
-// modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
-struct Crossfade {
-    int side; // -1: all first input, +1: all second input, 0: the weights below
-    int32 first;
-    int32 second;
-};
-
-inline Crossfade crossfade(int32 position, int32 modWord, int mod) {
-    using namespace dsp24;
-    const int64 d = 8 * (load(position) + mul(modWord, mod));
-    if (d > kAccMax) return {1, 0, 0};
-    if (d < kAccMin) return {-1, 0, 0};
-    const int64 w = d >> 24;
-    const int32 first = static_cast<int32>((0x800000 - w) >> 1);
-    return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
-}
-
-} // namespace fx_detail
 
 // Two inputs crossfaded by a centred position and its modulation.
 class XFade {
@@ -279,17 +267,12 @@ class XFade {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(int a, int b, int mod) const { return mix(weights(mod), a, b); }
+    int processSample(int a, int b, int mod) const;
     // The two steps of processSample, for many input pairs at one modulation.
-    fx_detail::Crossfade weights(int mod) const {
-        return fx_detail::crossfade(xfWord, modWord, mod);
+    effects_detail::Crossfade weights(int mod) const {
+        return effects_detail::crossfade(xfWord, modWord, mod);
     }
-    static int mix(const fx_detail::Crossfade& w, int a, int b) {
-        using namespace dsp24;
-        if (w.side > 0) return rnd(mul(b, kMax));
-        if (w.side < 0) return rnd(mul(a, kMax));
-        return rnd(mul(b, w.second) + mul(a, w.first));
-    }
+    static int mix(const effects_detail::Crossfade& w, int a, int b);
 
   private:
     static const WordRow<XFade> wordRows[2];
@@ -318,5 +301,70 @@ class Pan {
     int32 panModWord = 0;
     int32 panWord = 0;
 };
+
+// The per-sample kernels of the stateless modules, inline in their callers.
+
+inline int RingMod::processSample(int x, int modulator, int depthMod) const {
+    using namespace dsp24;
+    // Inputs are words; clamping keeps the ring product inside the accumulator for any int.
+    const int32 dry = clampWord(x);
+    const int64 ring = 8 * int64{dry} * clampWord(modulator); // four times the usual product gain
+    const effects_detail::Crossfade w =
+        effects_detail::crossfade(depthWord, depthModWord, depthMod);
+    if (w.side > 0) return rnd(mul(store(ring), kMax));
+    if (w.side < 0) return rnd(mul(dry, kMax));
+    return rnd(2 * (int64{w.second} * store(ring)) + mul(dry, w.first));
+}
+
+inline int WaveWrap::processSample(int x, int mod) const {
+    using namespace dsp24;
+    const int64 k = (load(wrapWord) + mul(sext24(mod), wrapModWord)) * 1024;
+    // Gain 4 (0x80000) up to 64 (full scale).
+    int32 gain = 0x80000;
+    if ((k >> 8) > kAccMax)
+        gain = kMax;
+    else if ((k >> 8) > (int64{1} << 43) - 1)
+        gain = sext24(k >> 32);
+
+    const int64 d = int64{sext24(x)} * gain;
+    const int32 wrapped = sext24(d >> 17);
+    // Every other wrap of the amplified signal runs backwards: a triangle fold.
+    const int64 s = magnitude(128 * d) - (int64{1} << 47);
+    const int64 folded = ((s >> 48) & 1) != 0 ? wrapped : -int64{wrapped};
+    return static_cast<int32>(folded >> 2);
+}
+
+inline int Mixer3::processSample(int a, int b, int c) const {
+    using namespace dsp24;
+    return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
+}
+
+inline int Mixer8::processSample(const int* in) const {
+    using namespace dsp24;
+    int64 acc = 0;
+    for (int i = 0; i < 8; ++i) acc += mul(in[i], levels[i]);
+    int32 r = rnd(acc);
+    if (knobs[8]) r >>= 1; // after the rounding
+    return r;
+}
+
+inline int XFade::mix(const effects_detail::Crossfade& w, int a, int b) {
+    using namespace dsp24;
+    if (w.side > 0) return rnd(mul(b, kMax));
+    if (w.side < 0) return rnd(mul(a, kMax));
+    return rnd(mul(b, w.second) + mul(a, w.first));
+}
+
+inline int XFade::processSample(int a, int b, int mod) const {
+    return mix(weights(mod), a, b);
+}
+
+inline Stereo Pan::processSample(int x, int mod) const {
+    using namespace dsp24;
+    const effects_detail::Crossfade w = effects_detail::crossfade(panWord, panModWord, mod);
+    if (w.side > 0) return {0, store(mul(x, kMax))};
+    if (w.side < 0) return {store(mul(x, kMax)), 0};
+    return {store(mul(x, w.first)), store(mul(x, w.second))};
+}
 
 } // namespace zarn

@@ -247,9 +247,16 @@ constexpr WordRow<FilterE> FilterE::wordRows[] = {
     {}, // bypass
 };
 
+std::array<int32, 8> FilterE::coefWords() const {
+    return {freqWord,  kbtWord, fma1Word, fma2Word,
+            resMaWord, resWord, typeCoef, knob(Param::slope)};
+}
+
 void FilterE::update() {
+    const auto before = coefWords();
     prow::update(wordRows, *this, knobs);
     typeCoef = knob(Param::type) == notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
+    if (coefWords() != before) fresh = 0;
 }
 
 void FilterE::setParam(Param p, int value) {
@@ -261,10 +268,19 @@ int32 FilterE::word(Param p) const {
 }
 
 void FilterE::setWord(Param p, int32 w) {
+    const auto before = coefWords();
     prow::setWord(wordRows, *this, p, w);
+    if (coefWords() != before) fresh = 0;
 }
 
-int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
+void FilterE::reset() {
+    s1a = s2a = s1b = s2b = 0;
+    coefs = {};
+    lastInputs = {};
+    fresh = 0;
+}
+
+FilterE::Coefs FilterE::coefficients(int32 key, int32 mod1, int32 mod2, int32 resMod) const {
     const int64 facc = modAcc(kbtWord, key, fma1Word, mod1, fma2Word, mod2);
     const int64 coef = expCoef(freqWord, facc);
 
@@ -275,13 +291,27 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
     const int32 g = store(coef & ~int64{1});
     const int32 g2 = store(coef >> 1);
 
-    const bool cascade = knob(Param::slope) == db24;
     int64 a = 0;
-    if (cascade)
+    if (knob(Param::slope) == db24)
         a = int64{damp} * 15099494; // 1.8 damp
     else
         a = damp == kMin ? load(kMax) : mul(damp, damp);
-    const int32 q = store(a - mul(g2, a >> 24));
+    return {g, damp, store(a - mul(g2, a >> 24))};
+}
+
+int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod) {
+    // The modulation inputs mostly move at the control rate: their coefficients are
+    // formed again only when one of them changes.
+    const Inputs in{key, mod1, mod2, resMod};
+    if (!(in == lastInputs) || !fresh) {
+        coefs = coefficients(key, mod1, mod2, resMod);
+        lastInputs = in;
+        fresh = 1;
+    }
+    const int32 g = coefs.g;
+    const int32 damp = coefs.damp;
+    const int32 q = coefs.q;
+    const bool cascade = knob(Param::slope) == db24;
 
     const int type = knob(Param::type);
     auto select = [type](int64 lpAcc, int64 bpAcc, int32 hp) {

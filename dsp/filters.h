@@ -156,12 +156,24 @@ class FilterE {
     void setParam(Param p, int value);
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
-    void reset() { s1a = s2a = s1b = s2b = 0; }
+    void reset();
     int32 processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 resMod);
 
   private:
     static const WordRow<FilterE> wordRows[10];
+    // The per-sample coefficients, a function of the words and the modulation inputs.
+    struct Coefs {
+        int32 g = 0;
+        int32 damp = 0;
+        int32 q = 0;
+    };
+    struct Inputs {
+        int32 key = 0, mod1 = 0, mod2 = 0, resMod = 0;
+        bool operator==(const Inputs&) const = default;
+    };
     void update();
+    Coefs coefficients(int32 key, int32 mod1, int32 mod2, int32 resMod) const;
+    std::array<int32, 8> coefWords() const; // what the coefficients depend on besides inputs
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
 
     std::array<int, 10> knobs{};
@@ -172,6 +184,9 @@ class FilterE {
     int32 resMaWord = 0;
     int32 resWord = 0;
     int32 typeCoef = 0;
+    Coefs coefs;       // of lastInputs, while fresh
+    Inputs lastInputs; // a change of coefWords clears fresh
+    int32 fresh = 0;
     int32 s1a = 0, s2a = 0; // first section
     int32 s1b = 0, s2b = 0; // second section
 };

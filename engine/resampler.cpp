@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace zarn {
@@ -22,18 +23,40 @@ double besselI0(double x) {
     return sum;
 }
 
-// Four partial sums keep the multipliers busy; the summation order is ours to choose.
-double dot(const double* c, const double* x, int n) {
-    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+// Four partial sums keep the multipliers busy; the summation order is ours to choose,
+// but fixed: lane m of the vector sum holds the products of the taps k = m mod 4, as four
+// scalar sums would, so every vector width gives the same words. One sum is bound by
+// the latency of its additions, so up to four outputs are summed side by side.
+using Quad = double __attribute__((vector_size(32)));
+constexpr int kSideBySide = 4;
+
+template <int N>
+[[gnu::always_inline]] inline void dotN(const double* const* c, const double* const* x, int n,
+                                        double* out) {
+    Quad acc[N] = {};
     int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        a0 += c[k] * x[k];
-        a1 += c[k + 1] * x[k + 1];
-        a2 += c[k + 2] * x[k + 2];
-        a3 += c[k + 3] * x[k + 3];
+    for (; k + 4 <= n; k += 4)
+        for (int j = 0; j < N; ++j) {
+            Quad ck, xk;
+            std::memcpy(&ck, c[j] + k, sizeof ck);
+            std::memcpy(&xk, x[j] + k, sizeof xk);
+            acc[j] += ck * xk;
+        }
+    for (int j = 0; j < N; ++j) {
+        double a0 = acc[j][0];
+        for (int t = k; t < n; ++t) a0 += c[j][t] * x[j][t];
+        out[j] = (a0 + acc[j][1]) + (acc[j][2] + acc[j][3]);
     }
-    for (; k < n; ++k) a0 += c[k] * x[k];
-    return (a0 + a1) + (a2 + a3);
+}
+
+// Output j is the dot product of row c[j] with the inputs x[j], each n long. Baseline
+// x86-64 runs the quads as SSE2 pairs; the AVX clone as whole quads.
+__attribute__((target_clones("avx", "default"))) void
+dots(const double* const* c, const double* const* x, int count, int n, double* out) {
+    int j = 0;
+    for (; j + kSideBySide <= count; j += kSideBySide) dotN<kSideBySide>(c + j, x + j, n, out + j);
+    for (; j + 2 <= count; j += 2) dotN<2>(c + j, x + j, n, out + j);
+    for (; j < count; ++j) dotN<1>(c + j, x + j, n, out + j);
 }
 
 } // namespace
@@ -72,6 +95,8 @@ void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, d
                                      double beta) {
     phases = std::max(phaseCount, 1);
     step = std::max(stepSize, 1);
+    stepWhole = step / phases;
+    stepRest = step % phases;
     const int n = std::max(length, 0);
     const double centre = n / 2.0;
     taps = n / phases + 1;
@@ -103,7 +128,8 @@ void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, d
         if (sum != 0.0)
             for (int j = 0; j < taps; ++j) r[j] /= sum;
     }
-    history.assign(2 * std::size_t(taps), 0.0);
+    // Room for a run of inputs behind the kept ones, so that they move only now and then.
+    history.assign(std::size_t(taps) - 1 + std::max(taps, kChunk), 0.0);
     reset();
 }
 
@@ -112,24 +138,49 @@ void PolyphaseResampler::reset() {
     std::fill(history.begin(), history.end(), 0.0);
     phase = 0;
     need = 1;
-    writePos = taps - 1;
+    fill = taps - 1;
 }
 
 int PolyphaseResampler::process(const double* in, int count, double* out) {
     if (!designed()) return 0;
+    // Inputs go behind the last taps - 1 of the history, a chunk at a time; the outputs
+    // they complete are gathered and summed side by side, in their order.
+    const double* rowOf[kMaxPending];
+    const double* windowOf[kMaxPending];
+    int pending = 0;
     int written = 0;
-    for (int i = 0; i < count; ++i) {
-        writePos = writePos + 1 == taps ? 0 : writePos + 1;
-        history[writePos] = history[writePos + taps] = in[i];
-        if (--need != 0) continue;
-        // The newest `taps` inputs, oldest first, lie contiguous after writePos.
-        const double* x = history.data() + writePos + 1;
-        while (need == 0) {
-            out[written++] = dot(row(phase), x, taps);
-            const int s = phase + step;
-            phase = s % phases;
-            need = s / phases;
+    const auto flush = [&] {
+        dots(rowOf, windowOf, pending, taps, out + written);
+        written += pending;
+        pending = 0;
+    };
+    double* h = history.data();
+    const int keep = taps - 1;
+    for (int at = 0; at < count; at += kChunk) {
+        const int m = std::min(count - at, kChunk);
+        if (fill + m > static_cast<int>(history.size())) {
+            std::copy(h + fill - keep, h + fill, h); // the last inputs move to the front
+            fill = keep;
         }
+        std::copy(in + at, in + at + m, h + fill);
+        for (int i = 0; i < m; ++i) {
+            if (--need != 0) continue;
+            while (need == 0) {
+                if (pending == kMaxPending) flush();
+                rowOf[pending] = row(phase);
+                windowOf[pending++] = h + fill + i - keep; // the newest taps inputs, oldest first
+                // phase + step in whole inputs and a remaining phase, without dividing.
+                int s = phase + stepRest;
+                need = stepWhole;
+                if (s >= phases) {
+                    s -= phases;
+                    ++need;
+                }
+                phase = s;
+            }
+        }
+        flush();
+        fill += m;
     }
     return written;
 }
@@ -204,9 +255,10 @@ int RateConverter::toHostBlock(const double* in, int count, double* out, int wan
     fifoCount -= j;
 
     // One island input makes at most ceil(M / L) = ceil(hostRate / 96000) <= 8 host samples.
-    double made[8];
-    for (int i = 0; i < count; ++i) {
-        const int n = toHost(in + i, 1, made);
+    constexpr int kInputs = 32;
+    double made[8 * kInputs];
+    for (int i = 0; i < count; i += kInputs) {
+        const int n = toHost(in + i, std::min(count - i, kInputs), made);
         for (int k = 0; k < n; ++k) {
             if (j < want)
                 out[j++] = made[k];

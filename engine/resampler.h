@@ -32,10 +32,16 @@ class PolyphaseResampler {
   private:
     std::int32_t phases = 1;
     std::int32_t step = 1;
+    std::int32_t stepWhole = 1; // step = stepWhole * phases + stepRest
+    std::int32_t stepRest = 0;
     std::int32_t taps = 0;
     std::vector<double> coefficients; // phases x taps, each row oldest-sample-first
-    std::vector<double> history;      // ring of the last inputs, stored twice
-    std::int32_t writePos = 0;
+    // Inputs per pass, and outputs gathered before they are summed.
+    static constexpr int kChunk = 64;
+    static constexpr int kMaxPending = 64;
+
+    std::vector<double> history; // inputs oldest first; the last taps - 1 end before `fill`
+    std::int32_t fill = 0;
     std::int32_t phase = 0;
     std::int64_t need = 1;
 };
