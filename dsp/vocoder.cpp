@@ -251,31 +251,33 @@ inline int64 sumLanes(V v) {
 
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl")
+// 256-bit vectors, for the arithmetic shifts and the masks of AVX-512: while 512-bit
+// operations are in flight the processor closes one of its three vector ports, which
+// the rate filters' pairs need more than the band loop gains from the width.
 namespace lanes_avx512 {
-using V = int64 __attribute__((vector_size(64)));
-using VI = int32 __attribute__((vector_size(32)));
-constexpr int kWidth = 8;
+using V = int64 __attribute__((vector_size(32)));
+using VI = int32 __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
 constexpr bool kNativeShift = true;
 inline V mulWide(V a, V b) {
-    // The zero-masking forms here: the plain ones trip a false uninitialised warning.
-    return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
+    return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
 using V2 = int64 __attribute__((vector_size(16)));
 inline V2 mulWide2(V2 a, V2 b) {
     return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
 }
-// One two-table permute: sources 0..15 pick an envelope, 16 the zero table.
+// One two-table permute of the envelopes; a source of 16 or more gives zero.
 inline V gatherSources(const int32* envelope, const int32* sources, int c) {
-    const __m512i env = _mm512_loadu_si512(envelope);
-    const __m512i i = _mm512_loadu_si512(sources + 16 * c);
-    return (V)_mm512_maskz_permutex2var_epi32(0xFFFF, env, i, _mm512_setzero_si512());
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope + 8));
+    const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + 8 * c));
+    const __mmask8 keep = _mm256_cmplt_epi32_mask(i, _mm256_set1_epi32(16));
+    return (V)_mm256_maskz_permutex2var_epi32(keep, lo, i, hi);
 }
 inline int64 sumLanes(V v) {
-    using V4 = int64 __attribute__((vector_size(32)));
-    const V4 h =
-        __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
-    const V2 s = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
-    return s[0] + s[1];
+    const __m128i s =
+        _mm_add_epi64(_mm256_castsi256_si128((__m256i)v), _mm256_extracti128_si256((__m256i)v, 1));
+    return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
