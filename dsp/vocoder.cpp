@@ -112,16 +112,19 @@ inline int64 rateFilter(int64* older, int64* newer, int chain, int32 x) {
 // ---------------------------------------------------------------------------
 
 // The coefficients in the states' layout: [section][band], products pre-doubled.
+// Per section the state path takes p = na2 * w2 + na1 * w1 (the negated a2 and a1)
+// and the output path q = q2 * w2 + q1 * w1 (b - a), so that each is one sum of
+// products of the states: the section's A is x + p and its output x + q.
 // Band 0 has two sections; its sections 3 and 4 have zero coefficients and no
 // shift, so they pass their input through unchanged (their states meet only zeros).
 // Every entry fits 32 bits; 64-bit lanes let the products use the 32 x 32 -> 64
 // multiply of the vector units without reshuffling.
 struct BandLayout {
     alignas(64) int64 gain[16];
-    alignas(64) int64 a2[4][16];
-    alignas(64) int64 a1[4][16];
-    alignas(64) int64 b2[4][16];
-    alignas(64) int64 b1[4][16];
+    alignas(64) int64 na2[4][16];
+    alignas(64) int64 na1[4][16];
+    alignas(64) int64 q2[4][16];
+    alignas(64) int64 q1[4][16];
     alignas(64) int64 shift[4][16]; // after each section; 0 after the last
     alignas(64) int64 k[3][16];     // envelope pairs per stage: K and 2^23 - K
     alignas(64) int64 c[3][16];
@@ -135,10 +138,12 @@ BandLayout makeBandLayout() {
         const int32* c = kBandFilters.data() + bandOffsets[j];
         l.gain[j] = 2 * c[0];
         for (int s = 0; s < (j == 0 ? 2 : 4); ++s) {
-            l.a2[s][j] = 2 * c[1 + 4 * s];
-            l.a1[s][j] = 2 * c[2 + 4 * s];
-            l.b2[s][j] = 2 * c[3 + 4 * s];
-            l.b1[s][j] = 2 * c[4 + 4 * s];
+            const int64 a2 = c[1 + 4 * s], a1 = c[2 + 4 * s];
+            const int64 b2 = c[3 + 4 * s], b1 = c[4 + 4 * s];
+            l.na2[s][j] = -2 * a2;
+            l.na1[s][j] = -2 * a1;
+            l.q2[s][j] = 2 * (b2 - a2);
+            l.q1[s][j] = 2 * (b1 - a1);
         }
         for (int s = 0; s < 3; ++s) l.shift[s][j] = bandShifts[j][s];
         for (int stage = 0; stage < 3; ++stage) {
@@ -155,9 +160,11 @@ const BandLayout& bandLayout() {
 }
 
 // The rate filters' coefficients per state slot, as the states lie: section k of
-// the decimator and of the interpolator side by side.
+// the decimator and of the interpolator side by side. As in the bands, the state
+// path is y + p with p = p1 * s1 - p0 * s0, and the output y + q with
+// q = (p1 + z1) * s1 + (z0 - p0) * s0.
 struct RateLayout {
-    int64 p0[8], p1[8], z0[8], z1[8];
+    int64 p0[8], p1[8], q0[8], q1[8];
 };
 
 constexpr RateLayout makeRateLayout() {
@@ -166,8 +173,8 @@ constexpr RateLayout makeRateLayout() {
         const RateSection& c = kRateSections[i / 2];
         l.p0[i] = c.p0;
         l.p1[i] = c.p1;
-        l.z0[i] = c.z0;
-        l.z1[i] = c.z1;
+        l.q0[i] = c.z0 - c.p0;
+        l.q1[i] = c.p1 + c.z1;
     }
     return l;
 }
@@ -184,12 +191,22 @@ using V = int64 __attribute__((vector_size(16)));
 using VI = int32 __attribute__((vector_size(8)));
 constexpr int kWidth = 2;
 constexpr bool kNativeShift = false;
-constexpr bool kMinMax = false;
 inline V mulWide(V a, V b) {
     return a * b;
 }
 inline V mulWide2(V a, V b) {
     return a * b;
+}
+inline V gatherSources(const int32* envelope, const int32* sources, int c) {
+    V v;
+    for (int i = 0; i < kWidth; ++i) {
+        const int32 s = sources[2 * (c * kWidth + i)];
+        v[i] = s < 16 ? envelope[s] : 0;
+    }
+    return v;
+}
+inline int64 sumLanes(V v) {
+    return v[0] + v[1];
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_baseline
@@ -204,7 +221,6 @@ using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = false;
-constexpr bool kMinMax = false;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
@@ -212,32 +228,56 @@ using V2 = int64 __attribute__((vector_size(16)));
 inline V2 mulWide2(V2 a, V2 b) {
     return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
 }
+// Two eight-word permutes, one per half of the envelopes, and the one the index's
+// bit 3 picks; a source of 16 or more gives zero.
+inline V gatherSources(const int32* envelope, const int32* sources, int c) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope + 8));
+    const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + 8 * c));
+    const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(i, 28));
+    const __m256i w = _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, i)),
+                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, i)), pick));
+    return (V)_mm256_andnot_si256(_mm256_cmpgt_epi32(i, _mm256_set1_epi32(15)), w);
+}
+inline int64 sumLanes(V v) {
+    const __m128i s =
+        _mm_add_epi64(_mm256_castsi256_si128((__m256i)v), _mm256_extracti128_si256((__m256i)v, 1));
+    return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
+}
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx2
 #pragma GCC pop_options
 
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl")
+// 256-bit vectors, for the arithmetic shifts and the masks of AVX-512: while 512-bit
+// operations are in flight the processor closes one of its three vector ports, which
+// the rate filters' pairs need more than the band loop gains from the width.
 namespace lanes_avx512 {
-using V = int64 __attribute__((vector_size(64)));
-using VI = int32 __attribute__((vector_size(32)));
-constexpr int kWidth = 8;
+using V = int64 __attribute__((vector_size(32)));
+using VI = int32 __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
 constexpr bool kNativeShift = true;
-constexpr bool kMinMax = true;
 inline V mulWide(V a, V b) {
-    // The zero-masking forms here: the plain ones trip a false uninitialised warning.
-    return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
+    return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
 using V2 = int64 __attribute__((vector_size(16)));
 inline V2 mulWide2(V2 a, V2 b) {
     return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
 }
-inline V clampWide(V x, V lo, V hi) {
-    return (V)_mm512_maskz_max_epi64(0xFF, _mm512_maskz_min_epi64(0xFF, (__m512i)x, (__m512i)hi),
-                                     (__m512i)lo);
+// One two-table permute of the envelopes; a source of 16 or more gives zero.
+inline V gatherSources(const int32* envelope, const int32* sources, int c) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope + 8));
+    const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + 8 * c));
+    const __mmask8 keep = _mm256_cmplt_epi32_mask(i, _mm256_set1_epi32(16));
+    return (V)_mm256_maskz_permutex2var_epi32(keep, lo, i, hi);
 }
-inline V2 clampWide(V2 x, V2 lo, V2 hi) {
-    return (V2)_mm_max_epi64(_mm_min_epi64((__m128i)x, (__m128i)hi), (__m128i)lo);
+inline int64 sumLanes(V v) {
+    const __m128i s =
+        _mm_add_epi64(_mm256_castsi256_si128((__m256i)v), _mm256_extracti128_si256((__m256i)v, 1));
+    return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
@@ -251,9 +291,8 @@ namespace lanes_avx512 = lanes_baseline;
 
 using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
 using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*,
-                                 const int32*, const int32*);
-using SynthesisAudio = int (*)(const RateLayout&, int64*, int64*, int32&, int32&, int32, int32, int,
-                               bool);
+                                 const int32*);
+using SynthesisAudio = int (*)(VocoderRateStates&, int32, int, bool);
 
 } // namespace
 
@@ -301,66 +340,64 @@ struct VocoderKernels {
         bands(bandLayout(), an.bands, e, an.peak.data(), an.envelope.data());
     }
 
-    static int synthesisAudioScalar(const RateLayout&, int64* older, int64* newer, int32& decimated,
-                                    int32& held, int32 bankOut, int32 gain, int x, bool tick) {
-        const int64 y4 = rateFilter(older, newer, 0, dsp24::sext24(x));
+    static int synthesisAudioScalar(VocoderRateStates& st, int32 gain, int x, bool tick) {
+        const int64 y4 = rateFilter(st.older, st.newer, 0, dsp24::sext24(x));
         if (tick) {
-            decimated = store(2 * y4);
-            held = bankOut;
+            st.decimated = store(2 * y4);
+            st.held = st.bankOut;
         }
-        const int32 u = store(rateFilter(older, newer, 1, held));
+        const int32 u = store(rateFilter(st.older, st.newer, 1, static_cast<int32>(st.held)));
         return store(16 * int64{gain} * u);
     }
 
     static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
         int64 acc = 0;
-        runBands(sy.bands, sy.decimated, [&](int j, int64 y) {
+        runBands(sy.bands, static_cast<int32>(sy.rate.decimated), [&](int j, int64 y) {
             const int32 env = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
             acc += 2 * int64{store(y)} * env;
         });
-        sy.bankOut = dsp24::storeShl(acc, 4);
+        sy.rate.bankOut = dsp24::storeShl(acc, 4);
     }
 
     // The sum of sixteen products cannot overflow, so adding them in any order
     // gives the same word.
     template <SynthesisBands bands>
     static void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-        sy.bankOut = bands(bandLayout(), sy.bands, sy.decimated, an.envelope.data(),
-                           sy.sourceIndex.data(), sy.sourceMask.data());
+        sy.rate.bankOut = bands(bandLayout(), sy.bands, static_cast<int32>(sy.rate.decimated),
+                                an.envelope.data(), sy.laneSources.data());
     }
 
+    VocoderIsa isa;
     void (*analysisTick)(VocoderAnalysis&);
-    // Called straight from processAudio, with the members it works on.
+    // Called straight from processAudio, with the states it works on.
     SynthesisAudio synthesisAudio;
     void (*synthesisTick)(VocoderSynthesis&, const VocoderAnalysis&);
 };
 
 namespace {
 
-template <AnalysisBands a, SynthesisAudio r, SynthesisBands s> constexpr VocoderKernels lanes() {
-    return {VocoderKernels::analysisTickLanes<a>, r, VocoderKernels::synthesisTickLanes<s>};
+template <VocoderIsa isa, AnalysisBands a, SynthesisAudio r, SynthesisBands s>
+constexpr VocoderKernels lanes() {
+    return {isa, VocoderKernels::analysisTickLanes<a>, r, VocoderKernels::synthesisTickLanes<s>};
 }
 
 // One row per VocoderIsa, in its order.
 constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
-    {VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
+    {VocoderIsa::Scalar, VocoderKernels::analysisTickScalar, VocoderKernels::synthesisAudioScalar,
      VocoderKernels::synthesisTickScalar},
-    lanes<lanes_baseline::analysisBands, lanes_baseline::synthesisAudio,
+    lanes<VocoderIsa::Baseline, lanes_baseline::analysisBands, lanes_baseline::synthesisAudio,
           lanes_baseline::synthesisBands>(),
-    // The pairs of the rate filters lack a 64-bit arithmetic shift on AVX2 and lose
-    // to the scalar cascade there.
-    {VocoderKernels::analysisTickLanes<lanes_avx2::analysisBands>,
-     VocoderKernels::synthesisAudioScalar,
-     VocoderKernels::synthesisTickLanes<lanes_avx2::synthesisBands>},
-    lanes<lanes_avx512::analysisBands, lanes_avx512::synthesisAudio,
+    lanes<VocoderIsa::Avx2, lanes_avx2::analysisBands, lanes_avx2::synthesisAudio,
+          lanes_avx2::synthesisBands>(),
+    lanes<VocoderIsa::Avx512, lanes_avx512::analysisBands, lanes_avx512::synthesisAudio,
           lanes_avx512::synthesisBands>(),
 };
 
-const VocoderKernels& kernelsOf(VocoderIsa isa) {
-    return kKernels[static_cast<int>(isa)];
-}
-
 } // namespace
+
+const VocoderKernels* vocoderKernels(VocoderIsa isa) {
+    return &kKernels[static_cast<int>(isa)];
+}
 
 bool vocoderIsaAvailable(VocoderIsa isa) {
     switch (isa) {
@@ -405,8 +442,12 @@ void VocoderAnalysis::reset() {
 
 bool VocoderAnalysis::setInstructionSet(VocoderIsa set) {
     if (!vocoderIsaAvailable(set)) return false;
-    isa = set;
+    kernels = vocoderKernels(set);
     return true;
+}
+
+VocoderIsa VocoderAnalysis::instructionSet() const {
+    return kernels->isa;
 }
 
 bool VocoderAnalysis::processAudio(int x) {
@@ -425,7 +466,7 @@ bool VocoderAnalysis::processAudio(int x) {
 }
 
 void VocoderAnalysis::controlTick() {
-    kernelsOf(isa).analysisTick(*this);
+    kernels->analysisTick(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,18 +480,18 @@ VocoderSynthesis::VocoderSynthesis() {
 }
 
 void VocoderSynthesis::reset() {
-    rateOlder = {};
-    rateNewer = {};
-    decimated = 0;
-    bankOut = 0;
-    held = 0;
+    rate = {};
     bands = {};
 }
 
 bool VocoderSynthesis::setInstructionSet(VocoderIsa set) {
     if (!vocoderIsaAvailable(set)) return false;
-    isa = set;
+    kernels = vocoderKernels(set);
     return true;
+}
+
+VocoderIsa VocoderSynthesis::instructionSet() const {
+    return kernels->isa;
 }
 
 void VocoderSynthesis::setBandSource(int band, int source) {
@@ -458,6 +499,7 @@ void VocoderSynthesis::setBandSource(int band, int source) {
     const int s = knob::clamp(source, 16);
     sourceIndex[band] = s > 0 ? s - 1 : 0;
     sourceMask[band] = s > 0 ? -1 : 0;
+    laneSources[2 * band] = s > 0 ? s - 1 : kNoSource;
 }
 
 void VocoderSynthesis::setLevel(int value) {
@@ -470,12 +512,11 @@ int32 VocoderSynthesis::levelWord() const {
 }
 
 int VocoderSynthesis::processAudio(int x, bool tick) {
-    return kernelsOf(isa).synthesisAudio(kRateLayout, rateOlder.data(), rateNewer.data(), decimated,
-                                         held, bankOut, gainWord, x, tick);
+    return kernels->synthesisAudio(rate, gainWord, x, tick);
 }
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
-    kernelsOf(isa).synthesisTick(*this, analysis);
+    kernels->synthesisTick(*this, analysis);
 }
 
 // ---------------------------------------------------------------------------

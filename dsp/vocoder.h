@@ -35,6 +35,22 @@ VocoderIsa vocoderBestIsa();
 
 struct VocoderKernels;
 
+// The kernels of `isa`; set once per bank, so that its per-sample call goes
+// straight to them.
+const VocoderKernels* vocoderKernels(VocoderIsa isa);
+
+// The synthesis rate filters' states and the words they hand to and from the band
+// bank. Older and newer state word of the four decimator sections (at 0, 2, 4, 6)
+// and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes; the words
+// beside them are kept in 64 bits too.
+struct VocoderRateStates {
+    int64 older[8]{};
+    int64 newer[8]{};
+    int64 decimated = 0; // latest 24 kHz carrier sample
+    int64 bankOut = 0;   // latest 24 kHz band-bank output
+    int64 held = 0;      // bank output feeding the interpolator
+};
+
 class VocoderAnalysis {
   public:
     VocoderAnalysis() { reset(); }
@@ -53,7 +69,7 @@ class VocoderAnalysis {
 
     // Runs the band loop on `isa`; false, changing nothing, where it is unavailable.
     bool setInstructionSet(VocoderIsa isa);
-    VocoderIsa instructionSet() const { return isa; }
+    VocoderIsa instructionSet() const;
 
     // Band envelopes, read by the synthesis banks.
     std::array<int32, 16> envelope{};
@@ -61,7 +77,7 @@ class VocoderAnalysis {
   private:
     friend struct VocoderKernels;
 
-    VocoderIsa isa = vocoderBestIsa();
+    const VocoderKernels* kernels = vocoderKernels(vocoderBestIsa());
     bool emphasis = true;
     std::array<int32, 2> decimator{}; // 96 kHz low-pass state, older first
     int32 decimated = 0;              // latest 24 kHz sample
@@ -97,7 +113,7 @@ class VocoderSynthesis {
     // Runs the band loop and the rate filters on `isa`; false, changing nothing,
     // where it is unavailable.
     bool setInstructionSet(VocoderIsa isa);
-    VocoderIsa instructionSet() const { return isa; }
+    VocoderIsa instructionSet() const;
 
     // Output gain, kLevelTable[level]; the level ramp writes it directly.
     int32 gainWord = 0;
@@ -105,20 +121,24 @@ class VocoderSynthesis {
   private:
     friend struct VocoderKernels;
 
-    VocoderIsa isa = vocoderBestIsa();
     int level = 64;
-    // From the band sources, for the band loop: the envelope each band reads,
-    // and an all-ones mask for a band with a source (zero for a silenced one).
+    const VocoderKernels* kernels = vocoderKernels(vocoderBestIsa());
+    // From the band sources, for the scalar band loop: the envelope each band
+    // reads, and an all-ones mask for a band with a source (zero for a silenced one).
     std::array<int32, 16> sourceIndex{};
     std::array<int32, 16> sourceMask{};
+    // The same for the band-parallel loops, as permute indices in the layout of
+    // their 64-bit lanes: per band the envelope it reads, then kNoSource for the
+    // lane's high half; kNoSource for a silenced band.
+    static constexpr int32 kNoSource = 16;
+    static constexpr std::array<int32, 32> noSources() {
+        std::array<int32, 32> s{};
+        for (auto& i : s) i = kNoSource;
+        return s;
+    }
+    std::array<int32, 32> laneSources = noSources();
 
-    int32 decimated = 0; // latest 24 kHz carrier sample
-    int32 bankOut = 0;   // latest 24 kHz band-bank output
-    int32 held = 0;      // bank output feeding the interpolator
-    // Older and newer state word of the four decimator sections (at 0, 2, 4, 6)
-    // and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes.
-    std::array<int64, 8> rateOlder{};
-    std::array<int64, 8> rateNewer{};
+    VocoderRateStates rate{};
     VocoderBandStates bands{};
 };
 
