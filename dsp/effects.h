@@ -334,7 +334,7 @@ inline int WaveWrap::processSample(int x, int mod) const {
     return static_cast<int32>(folded >> 2);
 }
 
-inline int Mixer3::processSample(int a, int b, int c) const {
+[[gnu::always_inline]] inline int Mixer3::processSample(int a, int b, int c) const {
     using namespace dsp24;
     return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
 }
@@ -348,7 +348,7 @@ inline int Mixer8::processSample(const int* in) const {
     return r;
 }
 
-inline int XFade::mix(const effects_detail::Crossfade& w, int a, int b) {
+[[gnu::always_inline]] inline int XFade::mix(const effects_detail::Crossfade& w, int a, int b) {
     using namespace dsp24;
     if (w.side > 0) return rnd(mul(b, kMax));
     if (w.side < 0) return rnd(mul(a, kMax));

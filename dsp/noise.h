@@ -16,7 +16,7 @@ class Noise {
     // The filter words of a colour, leaving the knob alone (parameter ramps).
     void setColorWord(int color);
     void reset(unsigned seed);
-    int processSample() {
+    [[gnu::always_inline]] int processSample() {
         using namespace dsp24;
         state_ = noiseStep(state_);
         const int32 n = sext24(state_);

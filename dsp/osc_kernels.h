@@ -125,7 +125,7 @@ constexpr int64 advanced(int phase, int inc) {
 // Band-limited saw rising towards the top in the direction of `inc`, two
 // half-steps of `inc` per call (sawStep). sawFrom takes the accumulator the
 // first half-step ends at: a sync phase, or the phase plus an exact increment.
-constexpr int64 sawFrom(int& phase, int inc, int64 start) {
+[[gnu::always_inline]] constexpr int64 sawFrom(int& phase, int inc, int64 start) {
     using detail::kTop, detail::kWordUnit, detail::negatedIf;
     using dsp24::magnitude;
     const int64 top = inc > 0 ? kTop : -kTop;
@@ -165,7 +165,7 @@ constexpr int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exac
 // Band-limited pulse of levels +-amp around the edge `width`, two half-steps
 // per call; pulseFrom starts from an accumulator as sawFrom does. The result
 // carries width * 2^24, which cancels the mean level.
-constexpr int64 pulseFrom(int& phase, int inc, int width, int amp, int64 start) {
+[[gnu::always_inline]] constexpr int64 pulseFrom(int& phase, int inc, int width, int amp, int64 start) {
     using detail::kTop, detail::kWordUnit, detail::negatedIf;
     using dsp24::magnitude;
     const int64 step = dsp24::load(inc);
