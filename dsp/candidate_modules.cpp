@@ -34,6 +34,15 @@ void OscSlvC::reset(int startPhase) {
     phase = dsp24::sext24(startPhase);
 }
 
+int32 OscSlvC::processSample(int master, int fm) {
+    master = dsp24::sext24(master), fm = dsp24::sext24(fm);
+    const int64 c = knobs.incrementAcc(master, fm);
+    // The first half-step takes the exact increment c / 2, low bits and all.
+    const int64 g = osck::sawFrom(phase, dsp24::store(c >> 1), dsp24::load(phase) + (c >> 1));
+    const int32 out = dsp24::store(osck::withHistory(history, g >> 4));
+    return knobs.mute ? 0 : out;
+}
+
 // FormantOsc
 
 FormantOsc::FormantOsc() {

@@ -122,11 +122,11 @@ constexpr int64 advanced(int phase, int inc) {
     return dsp24::load(phase) + dsp24::load(inc);
 }
 
-// Band-limited saw rising towards the top in the direction of `inc`, two
-// half-steps of `inc` per call (sawStep). sawFrom takes the accumulator the
-// first half-step ends at: a sync phase, or the phase plus an exact increment.
-[[gnu::always_inline]] constexpr int64 sawFrom(int& phase, int inc, int64 start) {
-    using detail::kTop, detail::kWordUnit, detail::negatedIf;
+namespace detail {
+
+// The saw's call in which a half-step may reach the top: the edge is rounded
+// off by a division. Out of line, as it comes once a period.
+[[gnu::cold, gnu::noinline]] inline int64 sawEdge(int& phase, int inc, int64 start) {
     using dsp24::magnitude;
     const int64 top = inc > 0 ? kTop : -kTop;
     const int64 step = dsp24::load(inc);
@@ -151,22 +151,11 @@ constexpr int64 advanced(int phase, int inc) {
     const int64 after = (dsp24::store(q) - top) * kWordUnit;
     return before + (magnitude(after) <= magnitude(second) ? after : second);
 }
-constexpr int64 sawStep(int& phase, int inc) {
-    return sawFrom(phase, inc, advanced(phase, inc));
-}
-// With a sync from syncPhase, or an exact first half-step adding `first`.
-constexpr int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, int64 first) {
-    const int64 start = sync    ? dsp24::load(syncPhase)
-                        : exact ? dsp24::load(phase) + first
-                                : advanced(phase, inc);
-    return sawFrom(phase, inc, start);
-}
 
-// Band-limited pulse of levels +-amp around the edge `width`, two half-steps
-// per call; pulseFrom starts from an accumulator as sawFrom does. The result
-// carries width * 2^24, which cancels the mean level.
-[[gnu::always_inline]] constexpr int64 pulseFrom(int& phase, int inc, int width, int amp, int64 start) {
-    using detail::kTop, detail::kWordUnit, detail::negatedIf;
+// The pulse's call in which a half-step may reach the edge, out of line as
+// the saw's.
+[[gnu::cold, gnu::noinline]] inline int64 pulseEdge(int& phase, int inc, int width, int amp,
+                                                    int64 start) {
     using dsp24::magnitude;
     const int64 step = dsp24::load(inc);
     const int64 w = dsp24::load(width);
@@ -197,10 +186,63 @@ constexpr int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exac
     phase = next;
     return halves * (int64{1} << 23) + w;
 }
-constexpr int64 pulseStep(int& phase, int inc, int width, int amp) {
+
+} // namespace detail
+
+// Band-limited saw rising towards the top in the direction of `inc`, two
+// half-steps of `inc` per call (sawStep). sawFrom takes the accumulator the
+// first half-step ends at: a sync phase, or the phase plus an exact increment.
+inline int64 sawFrom(int& phase, int inc, int64 start) {
+    using dsp24::magnitude;
+    const int64 top = inc > 0 ? detail::kTop : -detail::kTop;
+    const int64 step = dsp24::load(inc);
+    const int64 toTop = top * detail::kWordUnit - start;
+    if (magnitude(toTop) > magnitude(step) && magnitude(toTop - step) >= magnitude(step)) {
+        // Neither half-step reaches the top.
+        const int64 first = dsp24::load(dsp24::sext24(start >> 24));
+        phase = dsp24::sext24((first + step) >> 24);
+        return first + dsp24::wrap48(first + step);
+    }
+    return detail::sawEdge(phase, inc, start);
+}
+inline int64 sawStep(int& phase, int inc) {
+    return sawFrom(phase, inc, advanced(phase, inc));
+}
+// With a sync from syncPhase, or an exact first half-step adding `first`.
+inline int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, int64 first) {
+    const int64 start = sync    ? dsp24::load(syncPhase)
+                        : exact ? dsp24::load(phase) + first
+                                : advanced(phase, inc);
+    return sawFrom(phase, inc, start);
+}
+
+// Band-limited pulse of levels +-amp around the edge `width`, two half-steps
+// per call; pulseFrom starts from an accumulator as sawFrom does. The result
+// carries width * 2^24, which cancels the mean level.
+inline int64 pulseFrom(int& phase, int inc, int width, int amp, int64 start) {
+    using dsp24::magnitude;
+    const int64 step = dsp24::load(inc);
+    const int64 w = dsp24::load(width);
+    const int64 top = detail::kTop * detail::kWordUnit;
+
+    int64 edge = top; // the next edge the phase runs into
+    if (inc > 0 && phase < width) edge = w;
+    if (inc < 0) edge = phase > width ? w : -top;
+
+    const int64 toEdge = edge - start;
+    if (magnitude(toEdge) > magnitude(step) && magnitude(toEdge - step) >= magnitude(step)) {
+        // Neither half-step reaches the edge: one level all through.
+        const int64 q48 = dsp24::wrap48(start) + step;
+        phase = dsp24::sext24(q48 >> 24);
+        const int64 level = dsp24::load(amp);
+        return (w > q48 ? -level : level) + w;
+    }
+    return detail::pulseEdge(phase, inc, width, amp, start);
+}
+inline int64 pulseStep(int& phase, int inc, int width, int amp) {
     return pulseFrom(phase, inc, width, amp, advanced(phase, inc));
 }
-constexpr int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
+inline int64 pulseStep(int& phase, int inc, int width, int amp, bool sync, int syncPhase) {
     return pulseFrom(phase, inc, width, amp, sync ? dsp24::load(syncPhase) : advanced(phase, inc));
 }
 

@@ -70,6 +70,33 @@ void OscB::controlTick(int pitch, int mod1, int mod2, int pwm) {
     width = scaledWidth(dsp24::storeShl(int64{sext24(pwm)} * pwmaWord, 4));
 }
 
+int32 OscB::processSample(int fm) {
+    using dsp24::sext24, dsp24::store;
+    fm = sext24(fm);
+    const int64 c = int64{frequency} * (int64{1} << 23) + 2 * int64{fm} * fmaWord; // OscA's H / 2
+    int32 out = 0;
+    switch (wave) {
+    case OscA::sine:
+        phase = sext24(int64{phase} + store(c));
+        out = osck::sineOut(phase);
+        break;
+    case OscA::triangle:
+        out = osck::triangleStep(phase, history, store(c >> 2), false);
+        break;
+    case OscA::saw: {
+        const int64 g = osck::sawStep(phase, store(c >> 1));
+        out = store(osck::withHistory(history, g >> 2) >> 2);
+        break;
+    }
+    default: { // pulse
+        const int64 g = osck::pulseStep(phase, store(c >> 1), width, dsp24::kMax);
+        out = store(osck::withHistory(history, osck::wrap55(g) >> 1) >> 2);
+        break;
+    }
+    }
+    return mute ? 0 : out;
+}
+
 // ---------------------------------------------------------------------------
 // OscC
 // ---------------------------------------------------------------------------
@@ -111,6 +138,18 @@ void OscC::setWord(Param p, int32 w) {
 void OscC::reset(int startPhase) {
     phase = sext24(startPhase);
     pitchFactor = {};
+}
+
+int32 OscC::processSample(int pitch, int mod, int fm, int amp) {
+    using dsp24::load, dsp24::sext24, dsp24::store;
+    pitch = sext24(pitch), mod = sext24(mod), fm = sext24(fm), amp = sext24(amp);
+    const int64 x = (kbt ? load(pitch) : 0) + 2 * int64{mod} * pma1Word;
+    const int32 e = pitchFactor(x);
+    const int32 s = dsp24::rnd(osck::sineFull(phase)); // from the phase before the step
+    const int64 base = osck::frequencyAcc(e, freqWord);
+    frequency = store(base);
+    phase = sext24((load(phase) + ((base + 4 * int64{fm} * fmaWord) >> 1)) >> 24);
+    return mute ? 0 : store(2 * int64{amp} * s);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,6 +236,28 @@ void OscSlvB::setWord(Param p, int32 w) {
 void OscSlvB::reset(int startPhase) {
     history = 0;
     phase = sext24(startPhase);
+}
+
+int32 OscSlvB::processSample(int master, int pwm) {
+    using dsp24::sext24;
+    master = sext24(master), pwm = sext24(pwm);
+    const int32 inc = dsp24::storeShl(int64{ratio} * master, 6);
+    const int32 width = pwm == 0 ? restWidth : osck::pulseWidth(pwWord, pwmaWord, pwm);
+    const int64 g = osck::pulseStep(phase, inc, width, dsp24::kMax);
+    const int32 out = dsp24::store(osck::withHistory(history, g >> 3));
+    return mute ? 0 : out;
+}
+
+// ---------------------------------------------------------------------------
+// OscSlvE
+// ---------------------------------------------------------------------------
+
+int32 OscSlvE::processSample(int master, int fm) {
+    using dsp24::sext24;
+    master = sext24(master), fm = sext24(fm);
+    const int32 out = osck::sineOut(phase); // from the phase before the step
+    phase = sext24(int64{phase} + dsp24::store(knobs.incrementAcc(master, fm)));
+    return knobs.mute ? 0 : out;
 }
 
 // ---------------------------------------------------------------------------
