@@ -125,7 +125,7 @@ struct BandLayout {
     alignas(64) int64 na1[4][16];
     alignas(64) int64 q2[4][16];
     alignas(64) int64 q1[4][16];
-    alignas(64) int64 shift[4][16]; // after each section; 0 after the last
+    alignas(64) int64 shift[3][16]; // after each section but the last
     alignas(64) int64 k[3][16];     // envelope pairs per stage: K and 2^23 - K
     alignas(64) int64 c[3][16];
 };
