@@ -191,6 +191,7 @@ using V = int64 __attribute__((vector_size(16)));
 using VI = int32 __attribute__((vector_size(8)));
 constexpr int kWidth = 2;
 constexpr bool kNativeShift = false;
+constexpr bool kLowProducts = false;
 inline V mulWide(V a, V b) {
     return a * b;
 }
@@ -221,6 +222,7 @@ using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = false;
+constexpr bool kLowProducts = true;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
@@ -259,6 +261,7 @@ using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = true;
+constexpr bool kLowProducts = true;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
@@ -301,6 +304,17 @@ using SynthesisAudio = int (*)(VocoderRateStates&, int32, int, bool);
 // ---------------------------------------------------------------------------
 
 struct VocoderKernels {
+    // The band-parallel loops keep only the low dword of each state word right (all
+    // that their products read); the scalar loops read whole ones. A bank changing
+    // its set sign-extends its states, so that every set goes on from the same words.
+    static void settle(int64* words, int n) {
+        for (int i = 0; i < n; ++i) words[i] = static_cast<int32>(words[i]);
+    }
+    static void settle(VocoderBandStates& st) {
+        settle(&st.older[0][0], 4 * 16);
+        settle(&st.newer[0][0], 4 * 16);
+    }
+
     // Band input with the pre-emphasis; updates its memory.
     static int32 emphasise(VocoderAnalysis& an) {
         const int64 o = dsp24::sext24(an.decimated);
@@ -443,6 +457,7 @@ void VocoderAnalysis::reset() {
 bool VocoderAnalysis::setInstructionSet(VocoderIsa set) {
     if (!vocoderIsaAvailable(set)) return false;
     kernels = vocoderKernels(set);
+    VocoderKernels::settle(bands);
     return true;
 }
 
@@ -487,6 +502,9 @@ void VocoderSynthesis::reset() {
 bool VocoderSynthesis::setInstructionSet(VocoderIsa set) {
     if (!vocoderIsaAvailable(set)) return false;
     kernels = vocoderKernels(set);
+    VocoderKernels::settle(bands);
+    VocoderKernels::settle(rate.older, 8);
+    VocoderKernels::settle(rate.newer, 8);
     return true;
 }
 
