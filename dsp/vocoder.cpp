@@ -284,12 +284,42 @@ inline int64 sumLanes(V v) {
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
+
+// The analysis bank runs once per chain beside up to sixteen synthesis banks: for it
+// the full width pays.
+namespace lanes_avx512_wide {
+using V = int64 __attribute__((vector_size(64)));
+using VI = int32 __attribute__((vector_size(32)));
+constexpr int kWidth = 8;
+constexpr bool kNativeShift = true;
+constexpr bool kLowProducts = true;
+inline V mulWide(V a, V b) {
+    // The zero-masking form: the plain one trips a false uninitialised warning.
+    return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
+}
+using lanes_avx512::mulWide2;
+inline V gatherSources(const int32* envelope, const int32* sources, int c) {
+    const __m512i env = _mm512_loadu_si512(envelope);
+    const __m512i i = _mm512_loadu_si512(sources + 16 * c);
+    return (V)_mm512_maskz_permutex2var_epi32(0xFFFF, env, i, _mm512_setzero_si512());
+}
+inline int64 sumLanes(V v) {
+    using V4 = int64 __attribute__((vector_size(32)));
+    using V2 = int64 __attribute__((vector_size(16)));
+    const V4 h =
+        __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const V2 s = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
+    return s[0] + s[1];
+}
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_avx512_wide
 #pragma GCC pop_options
 
 #else
 // Elsewhere the wide sets are never available; their rows run the baseline.
 namespace lanes_avx2 = lanes_baseline;
 namespace lanes_avx512 = lanes_baseline;
+namespace lanes_avx512_wide = lanes_baseline;
 #endif
 
 using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
@@ -403,7 +433,7 @@ constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
           lanes_baseline::synthesisBands>(),
     lanes<VocoderIsa::Avx2, lanes_avx2::analysisBands, lanes_avx2::synthesisAudio,
           lanes_avx2::synthesisBands>(),
-    lanes<VocoderIsa::Avx512, lanes_avx512::analysisBands, lanes_avx512::synthesisAudio,
+    lanes<VocoderIsa::Avx512, lanes_avx512_wide::analysisBands, lanes_avx512::synthesisAudio,
           lanes_avx512::synthesisBands>(),
 };
 
