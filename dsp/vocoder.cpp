@@ -323,8 +323,8 @@ namespace lanes_avx512_wide = lanes_baseline;
 #endif
 
 using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
-using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*,
-                                 const int32*);
+using SynthesisBands = void (*)(VocoderBandStates&, VocoderRateStates&, const int32*,
+                                const VocoderBandSources&);
 using SynthesisAudio = int (*)(VocoderRateStates&, int32, int, bool);
 
 } // namespace
@@ -394,35 +394,29 @@ struct VocoderKernels {
         return store(16 * int64{gain} * u);
     }
 
-    static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+    static void synthesisTickScalar(VocoderBandStates& bands, VocoderRateStates& rate,
+                                    const int32* envelope, const VocoderBandSources& sources) {
         int64 acc = 0;
-        runBands(sy.bands, static_cast<int32>(sy.rate.decimated), [&](int j, int64 y) {
-            const int32 env = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
+        runBands(bands, static_cast<int32>(rate.decimated), [&](int j, int64 y) {
+            const int32 env = envelope[sources.index[j]] & sources.mask[j];
             acc += 2 * int64{store(y)} * env;
         });
-        sy.rate.bankOut = dsp24::storeShl(acc, 4);
-    }
-
-    // The sum of sixteen products cannot overflow, so adding them in any order
-    // gives the same word.
-    template <SynthesisBands bands>
-    static void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-        sy.rate.bankOut = bands(bandLayout(), sy.bands, static_cast<int32>(sy.rate.decimated),
-                                an.envelope.data(), sy.laneSources.data());
+        rate.bankOut = dsp24::storeShl(acc, 4);
     }
 
     VocoderIsa isa;
     void (*analysisTick)(VocoderAnalysis&);
     // Called straight from processAudio, with the states it works on.
     SynthesisAudio synthesisAudio;
-    void (*synthesisTick)(VocoderSynthesis&, const VocoderAnalysis&);
+    // Called straight from controlTick, with what it works on.
+    SynthesisBands synthesisTick;
 };
 
 namespace {
 
 template <VocoderIsa isa, AnalysisBands a, SynthesisAudio r, SynthesisBands s>
 constexpr VocoderKernels lanes() {
-    return {isa, VocoderKernels::analysisTickLanes<a>, r, VocoderKernels::synthesisTickLanes<s>};
+    return {isa, VocoderKernels::analysisTickLanes<a>, r, s};
 }
 
 // One row per VocoderIsa, in its order.
@@ -545,9 +539,9 @@ VocoderIsa VocoderSynthesis::instructionSet() const {
 void VocoderSynthesis::setBandSource(int band, int source) {
     if (band < 0 || band > 15) return;
     const int s = knob::clamp(source, 16);
-    sourceIndex[band] = s > 0 ? s - 1 : 0;
-    sourceMask[band] = s > 0 ? -1 : 0;
-    laneSources[2 * band] = s > 0 ? s - 1 : kNoSource;
+    sources.index[band] = s > 0 ? s - 1 : 0;
+    sources.mask[band] = s > 0 ? -1 : 0;
+    sources.lanes[2 * band] = s > 0 ? s - 1 : VocoderBandSources::kNone;
 }
 
 void VocoderSynthesis::setLevel(int value) {
@@ -564,7 +558,7 @@ int VocoderSynthesis::processAudio(int x, bool tick) {
 }
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
-    kernels->synthesisTick(*this, analysis);
+    kernels->synthesisTick(bands, rate, analysis.envelope.data(), sources);
 }
 
 // ---------------------------------------------------------------------------

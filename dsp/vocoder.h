@@ -51,6 +51,24 @@ struct VocoderRateStates {
     int64 held = 0;      // bank output feeding the interpolator
 };
 
+// The synthesis bank's band sources, as its band loops read them.
+struct VocoderBandSources {
+    // For the scalar loop: the envelope each band reads, and an all-ones mask for a
+    // band with a source (zero for a silenced one).
+    std::array<int32, 16> index{};
+    std::array<int32, 16> mask{};
+    // For the band-parallel loops, as permute indices in the layout of their 64-bit
+    // lanes: per band the envelope it reads, then kNone for the lane's high half;
+    // kNone for a silenced band.
+    static constexpr int32 kNone = 16;
+    static constexpr std::array<int32, 32> none() {
+        std::array<int32, 32> s{};
+        for (auto& i : s) i = kNone;
+        return s;
+    }
+    std::array<int32, 32> lanes = none();
+};
+
 class VocoderAnalysis {
   public:
     VocoderAnalysis() { reset(); }
@@ -123,21 +141,7 @@ class VocoderSynthesis {
 
     int level = 64;
     const VocoderKernels* kernels = vocoderKernels(vocoderBestIsa());
-    // From the band sources, for the scalar band loop: the envelope each band
-    // reads, and an all-ones mask for a band with a source (zero for a silenced one).
-    std::array<int32, 16> sourceIndex{};
-    std::array<int32, 16> sourceMask{};
-    // The same for the band-parallel loops, as permute indices in the layout of
-    // their 64-bit lanes: per band the envelope it reads, then kNoSource for the
-    // lane's high half; kNoSource for a silenced band.
-    static constexpr int32 kNoSource = 16;
-    static constexpr std::array<int32, 32> noSources() {
-        std::array<int32, 32> s{};
-        for (auto& i : s) i = kNoSource;
-        return s;
-    }
-    std::array<int32, 32> laneSources = noSources();
-
+    VocoderBandSources sources{};
     VocoderRateStates rate{};
     VocoderBandStates bands{};
 };
