@@ -334,9 +334,9 @@ using SynthesisAudio = int (*)(VocoderRateStates&, int32, int, bool);
 // ---------------------------------------------------------------------------
 
 struct VocoderKernels {
-    // The band-parallel loops keep only the low dword of each state word right (all
-    // that their products read); the scalar loops read whole ones. A bank changing
-    // its set sign-extends its states, so that every set goes on from the same words.
+    // The AVX2 loops keep only the low dword of each state word right (all that
+    // their products read); the others read whole ones. A bank changing its set
+    // sign-extends its states, so that every set goes on from the same words.
     static void settle(int64* words, int n) {
         for (int i = 0; i < n; ++i) words[i] = static_cast<int32>(words[i]);
     }

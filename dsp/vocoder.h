@@ -14,7 +14,9 @@ namespace zarn {
 
 // Filter states of one bank, laid out band-parallel: per section (up to four per
 // band) the older and the newer state word of all sixteen bands side by side, each
-// word in a 64-bit lane as the band loop computes it.
+// word in a 64-bit lane as the band loop computes it. Some band-parallel loops keep
+// only the low 32 bits of a lane right; a bank changing its instruction set
+// sign-extends them.
 struct VocoderBandStates {
     int64 older[4][16]{};
     int64 newer[4][16]{};
@@ -41,8 +43,8 @@ const VocoderKernels* vocoderKernels(VocoderIsa isa);
 
 // The synthesis rate filters' states and the words they hand to and from the band
 // bank. Older and newer state word of the four decimator sections (at 0, 2, 4, 6)
-// and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes; the words
-// beside them are kept in 64 bits too.
+// and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes as the band
+// states; the words beside them are kept in 64 bits too.
 struct VocoderRateStates {
     int64 older[8]{};
     int64 newer[8]{};
