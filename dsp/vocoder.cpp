@@ -125,7 +125,7 @@ struct BandLayout {
     alignas(64) int64 na1[4][16];
     alignas(64) int64 q2[4][16];
     alignas(64) int64 q1[4][16];
-    alignas(64) int64 shift[4][16]; // after each section; 0 after the last
+    alignas(64) int64 shift[3][16]; // after each section but the last
     alignas(64) int64 k[3][16];     // envelope pairs per stage: K and 2^23 - K
     alignas(64) int64 c[3][16];
 };
@@ -191,6 +191,7 @@ using V = int64 __attribute__((vector_size(16)));
 using VI = int32 __attribute__((vector_size(8)));
 constexpr int kWidth = 2;
 constexpr bool kNativeShift = false;
+constexpr bool kLowProducts = false;
 inline V mulWide(V a, V b) {
     return a * b;
 }
@@ -221,6 +222,7 @@ using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = false;
+constexpr bool kLowProducts = true;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
@@ -259,6 +261,7 @@ using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = true;
+constexpr bool kLowProducts = true;
 inline V mulWide(V a, V b) {
     return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
 }
@@ -281,17 +284,47 @@ inline int64 sumLanes(V v) {
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
+
+// The analysis bank runs once per chain beside up to sixteen synthesis banks: for it
+// the full width pays.
+namespace lanes_avx512_wide {
+using V = int64 __attribute__((vector_size(64)));
+using VI = int32 __attribute__((vector_size(32)));
+constexpr int kWidth = 8;
+constexpr bool kNativeShift = true;
+constexpr bool kLowProducts = true;
+inline V mulWide(V a, V b) {
+    // The zero-masking form: the plain one trips a false uninitialised warning.
+    return (V)_mm512_maskz_mul_epi32(0xFF, (__m512i)a, (__m512i)b);
+}
+using lanes_avx512::mulWide2;
+inline V gatherSources(const int32* envelope, const int32* sources, int c) {
+    const __m512i env = _mm512_loadu_si512(envelope);
+    const __m512i i = _mm512_loadu_si512(sources + 16 * c);
+    return (V)_mm512_maskz_permutex2var_epi32(0xFFFF, env, i, _mm512_setzero_si512());
+}
+inline int64 sumLanes(V v) {
+    using V4 = int64 __attribute__((vector_size(32)));
+    using V2 = int64 __attribute__((vector_size(16)));
+    const V4 h =
+        __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const V2 s = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
+    return s[0] + s[1];
+}
+#include "dsp/vocoder_lanes.inc"
+} // namespace lanes_avx512_wide
 #pragma GCC pop_options
 
 #else
 // Elsewhere the wide sets are never available; their rows run the baseline.
 namespace lanes_avx2 = lanes_baseline;
 namespace lanes_avx512 = lanes_baseline;
+namespace lanes_avx512_wide = lanes_baseline;
 #endif
 
 using AnalysisBands = void (*)(const BandLayout&, VocoderBandStates&, int32, int32*, int32*);
-using SynthesisBands = int32 (*)(const BandLayout&, VocoderBandStates&, int32, const int32*,
-                                 const int32*);
+using SynthesisBands = void (*)(VocoderBandStates&, VocoderRateStates&, const int32*,
+                                const VocoderBandSources&);
 using SynthesisAudio = int (*)(VocoderRateStates&, int32, int, bool);
 
 } // namespace
@@ -301,6 +334,17 @@ using SynthesisAudio = int (*)(VocoderRateStates&, int32, int, bool);
 // ---------------------------------------------------------------------------
 
 struct VocoderKernels {
+    // The AVX2 loops keep only the low dword of each state word right (all that
+    // their products read); the others read whole ones. A bank changing its set
+    // sign-extends its states, so that every set goes on from the same words.
+    static void settle(int64* words, int n) {
+        for (int i = 0; i < n; ++i) words[i] = static_cast<int32>(words[i]);
+    }
+    static void settle(VocoderBandStates& st) {
+        settle(&st.older[0][0], 4 * 16);
+        settle(&st.newer[0][0], 4 * 16);
+    }
+
     // Band input with the pre-emphasis; updates its memory.
     static int32 emphasise(VocoderAnalysis& an) {
         const int64 o = dsp24::sext24(an.decimated);
@@ -350,35 +394,29 @@ struct VocoderKernels {
         return store(16 * int64{gain} * u);
     }
 
-    static void synthesisTickScalar(VocoderSynthesis& sy, const VocoderAnalysis& an) {
+    static void synthesisTickScalar(VocoderBandStates& bands, VocoderRateStates& rate,
+                                    const int32* envelope, const VocoderBandSources& sources) {
         int64 acc = 0;
-        runBands(sy.bands, static_cast<int32>(sy.rate.decimated), [&](int j, int64 y) {
-            const int32 env = an.envelope[sy.sourceIndex[j]] & sy.sourceMask[j];
+        runBands(bands, static_cast<int32>(rate.decimated), [&](int j, int64 y) {
+            const int32 env = envelope[sources.index[j]] & sources.mask[j];
             acc += 2 * int64{store(y)} * env;
         });
-        sy.rate.bankOut = dsp24::storeShl(acc, 4);
-    }
-
-    // The sum of sixteen products cannot overflow, so adding them in any order
-    // gives the same word.
-    template <SynthesisBands bands>
-    static void synthesisTickLanes(VocoderSynthesis& sy, const VocoderAnalysis& an) {
-        sy.rate.bankOut = bands(bandLayout(), sy.bands, static_cast<int32>(sy.rate.decimated),
-                                an.envelope.data(), sy.laneSources.data());
+        rate.bankOut = dsp24::storeShl(acc, 4);
     }
 
     VocoderIsa isa;
     void (*analysisTick)(VocoderAnalysis&);
     // Called straight from processAudio, with the states it works on.
     SynthesisAudio synthesisAudio;
-    void (*synthesisTick)(VocoderSynthesis&, const VocoderAnalysis&);
+    // Called straight from controlTick, with what it works on.
+    SynthesisBands synthesisTick;
 };
 
 namespace {
 
 template <VocoderIsa isa, AnalysisBands a, SynthesisAudio r, SynthesisBands s>
 constexpr VocoderKernels lanes() {
-    return {isa, VocoderKernels::analysisTickLanes<a>, r, VocoderKernels::synthesisTickLanes<s>};
+    return {isa, VocoderKernels::analysisTickLanes<a>, r, s};
 }
 
 // One row per VocoderIsa, in its order.
@@ -389,7 +427,7 @@ constexpr VocoderKernels kKernels[kVocoderIsaCount] = {
           lanes_baseline::synthesisBands>(),
     lanes<VocoderIsa::Avx2, lanes_avx2::analysisBands, lanes_avx2::synthesisAudio,
           lanes_avx2::synthesisBands>(),
-    lanes<VocoderIsa::Avx512, lanes_avx512::analysisBands, lanes_avx512::synthesisAudio,
+    lanes<VocoderIsa::Avx512, lanes_avx512_wide::analysisBands, lanes_avx512::synthesisAudio,
           lanes_avx512::synthesisBands>(),
 };
 
@@ -443,6 +481,7 @@ void VocoderAnalysis::reset() {
 bool VocoderAnalysis::setInstructionSet(VocoderIsa set) {
     if (!vocoderIsaAvailable(set)) return false;
     kernels = vocoderKernels(set);
+    VocoderKernels::settle(bands);
     return true;
 }
 
@@ -487,6 +526,9 @@ void VocoderSynthesis::reset() {
 bool VocoderSynthesis::setInstructionSet(VocoderIsa set) {
     if (!vocoderIsaAvailable(set)) return false;
     kernels = vocoderKernels(set);
+    VocoderKernels::settle(bands);
+    VocoderKernels::settle(rate.older, 8);
+    VocoderKernels::settle(rate.newer, 8);
     return true;
 }
 
@@ -497,9 +539,9 @@ VocoderIsa VocoderSynthesis::instructionSet() const {
 void VocoderSynthesis::setBandSource(int band, int source) {
     if (band < 0 || band > 15) return;
     const int s = knob::clamp(source, 16);
-    sourceIndex[band] = s > 0 ? s - 1 : 0;
-    sourceMask[band] = s > 0 ? -1 : 0;
-    laneSources[2 * band] = s > 0 ? s - 1 : kNoSource;
+    sources.index[band] = s > 0 ? s - 1 : 0;
+    sources.mask[band] = s > 0 ? -1 : 0;
+    sources.lanes[2 * band] = s > 0 ? s - 1 : VocoderBandSources::kNone;
 }
 
 void VocoderSynthesis::setLevel(int value) {
@@ -516,7 +558,7 @@ int VocoderSynthesis::processAudio(int x, bool tick) {
 }
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
-    kernels->synthesisTick(*this, analysis);
+    kernels->synthesisTick(bands, rate, analysis.envelope.data(), sources);
 }
 
 // ---------------------------------------------------------------------------

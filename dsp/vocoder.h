@@ -14,7 +14,9 @@ namespace zarn {
 
 // Filter states of one bank, laid out band-parallel: per section (up to four per
 // band) the older and the newer state word of all sixteen bands side by side, each
-// word in a 64-bit lane as the band loop computes it.
+// word in a 64-bit lane as the band loop computes it. Some band-parallel loops keep
+// only the low 32 bits of a lane right; a bank changing its instruction set
+// sign-extends them.
 struct VocoderBandStates {
     int64 older[4][16]{};
     int64 newer[4][16]{};
@@ -41,14 +43,32 @@ const VocoderKernels* vocoderKernels(VocoderIsa isa);
 
 // The synthesis rate filters' states and the words they hand to and from the band
 // bank. Older and newer state word of the four decimator sections (at 0, 2, 4, 6)
-// and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes; the words
-// beside them are kept in 64 bits too.
+// and the four interpolator sections (at 1, 3, 5, 7), in 64-bit lanes as the band
+// states; the words beside them are kept in 64 bits too.
 struct VocoderRateStates {
     int64 older[8]{};
     int64 newer[8]{};
     int64 decimated = 0; // latest 24 kHz carrier sample
     int64 bankOut = 0;   // latest 24 kHz band-bank output
     int64 held = 0;      // bank output feeding the interpolator
+};
+
+// The synthesis bank's band sources, as its band loops read them.
+struct VocoderBandSources {
+    // For the scalar loop: the envelope each band reads, and an all-ones mask for a
+    // band with a source (zero for a silenced one).
+    std::array<int32, 16> index{};
+    std::array<int32, 16> mask{};
+    // For the band-parallel loops, as permute indices in the layout of their 64-bit
+    // lanes: per band the envelope it reads, then kNone for the lane's high half;
+    // kNone for a silenced band.
+    static constexpr int32 kNone = 16;
+    static constexpr std::array<int32, 32> none() {
+        std::array<int32, 32> s{};
+        for (auto& i : s) i = kNone;
+        return s;
+    }
+    std::array<int32, 32> lanes = none();
 };
 
 class VocoderAnalysis {
@@ -123,21 +143,7 @@ class VocoderSynthesis {
 
     int level = 64;
     const VocoderKernels* kernels = vocoderKernels(vocoderBestIsa());
-    // From the band sources, for the scalar band loop: the envelope each band
-    // reads, and an all-ones mask for a band with a source (zero for a silenced one).
-    std::array<int32, 16> sourceIndex{};
-    std::array<int32, 16> sourceMask{};
-    // The same for the band-parallel loops, as permute indices in the layout of
-    // their 64-bit lanes: per band the envelope it reads, then kNoSource for the
-    // lane's high half; kNoSource for a silenced band.
-    static constexpr int32 kNoSource = 16;
-    static constexpr std::array<int32, 32> noSources() {
-        std::array<int32, 32> s{};
-        for (auto& i : s) i = kNoSource;
-        return s;
-    }
-    std::array<int32, 32> laneSources = noSources();
-
+    VocoderBandSources sources{};
     VocoderRateStates rate{};
     VocoderBandStates bands{};
 };

@@ -476,5 +476,45 @@ TEST(VocoderIsa, EverySetMatchesTheScalarReferenceWordForWord) {
     }
 }
 
+// A bank may change its instruction set between any two samples and go on from the
+// same states: every set against the scalar reference, switching back and forth
+// every few hundred samples, over inputs that keep the states saturating.
+TEST(VocoderIsa, SwitchingSetsMidStreamKeepsTheWords) {
+    std::vector<VocoderIsa> sets;
+    for (int i = 0; i < kVocoderIsaCount; ++i)
+        if (vocoderIsaAvailable(static_cast<VocoderIsa>(i)))
+            sets.push_back(static_cast<VocoderIsa>(i));
+    for (const WordSource& src : kWordSources) {
+        SCOPED_TRACE(src.name);
+        VocoderAnalysis refAnalysis, analysis;
+        VocoderSynthesis refSynthesis, synthesis;
+        ASSERT_TRUE(refAnalysis.setInstructionSet(VocoderIsa::Scalar));
+        ASSERT_TRUE(refSynthesis.setInstructionSet(VocoderIsa::Scalar));
+        Lcg lcg, carrierLcg;
+        carrierLcg.state = 99;
+        for (int n = 0; n < 12000; ++n) {
+            if (n % 317 == 0) {
+                // Scalar every other turn, so each set hands over to the reference's loops.
+                const std::size_t turn = static_cast<std::size_t>(n / 317);
+                const VocoderIsa isa = turn % 2 ? VocoderIsa::Scalar : sets[turn / 2 % sets.size()];
+                ASSERT_TRUE(analysis.setInstructionSet(isa));
+                ASSERT_TRUE(synthesis.setInstructionSet(isa));
+            }
+            const int m = src.word(n, lcg);
+            const int c = src.word(n + 777, carrierLcg);
+            const bool tick = refAnalysis.processAudio(m);
+            ASSERT_EQ(analysis.processAudio(m), tick);
+            ASSERT_EQ(synthesis.processAudio(c, tick), refSynthesis.processAudio(c, tick))
+                << "sample " << n << ", isa " << static_cast<int>(synthesis.instructionSet());
+            if (!tick) continue;
+            refAnalysis.controlTick();
+            analysis.controlTick();
+            ASSERT_EQ(analysis.envelope, refAnalysis.envelope) << "sample " << n;
+            refSynthesis.controlTick(refAnalysis);
+            synthesis.controlTick(analysis);
+        }
+    }
+}
+
 } // namespace
 } // namespace zarn
