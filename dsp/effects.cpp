@@ -83,9 +83,9 @@ Stereo StereoChorus::processSample(int x) {
     line[writePos] = x;
     if (writePos < kMirror) line[writePos + kLength] = x;
 
+    if (knobs[2]) return {x, x}; // reading the taps changes nothing
     int32 t[4];
     for (int i = 0; i < 4; ++i) t[i] = readTap(taps[i]);
-    if (knobs[2]) return {x, x};
 
     const int64 dry = mul(x, dryWord);
     return {store(dry + mul(wetWord, clampWord(int64{t[0]} + t[1]))),
