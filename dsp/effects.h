@@ -6,8 +6,8 @@
 #pragma once
 
 #include "dsp/dsp24.h"
+#include "dsp/store_one.h"
 
-#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -30,29 +30,6 @@ inline Crossfade crossfade(int32 position, int32 modWord, int mod) {
     const int64 w = d >> 24;
     const int32 first = static_cast<int32>((0x800000 - w) >> 1);
     return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
-}
-
-// dsp24::store with one test for both bounds: the accumulators of a filter's loop rarely
-// saturate, and the shorter test keeps its many stores cheap.
-[[gnu::always_inline]] inline int32 storeOne(int64 acc) {
-    using namespace dsp24;
-    constexpr auto kSpan =
-        static_cast<std::uint64_t>(kAccMax) - static_cast<std::uint64_t>(kAccMin);
-    if (static_cast<std::uint64_t>(acc) - static_cast<std::uint64_t>(kAccMin) > kSpan) [[unlikely]]
-        return acc > 0 ? kMax : kMin;
-    return static_cast<int32>(acc >> 24);
-}
-
-// dsp24::rnd with the same one test.
-[[gnu::always_inline]] inline int32 rndOne(int64 acc) {
-    using namespace dsp24;
-    constexpr auto kSpan =
-        static_cast<std::uint64_t>(kAccMax) - static_cast<std::uint64_t>(kAccMin);
-    if (static_cast<std::uint64_t>(acc) - static_cast<std::uint64_t>(kAccMin) > kSpan) [[unlikely]]
-        return acc > 0 ? kMax : kMin;
-    const int64 r = acc + (int64{1} << 23);
-    const int64 word = (r & 0xFFFFFF) == 0 ? (r >> 24) & ~int64{1} : r >> 24; // halves to even
-    return static_cast<int32>(std::min<int64>(word, kMax)); // kAccMax rounds up to 2^23
 }
 
 } // namespace effects_detail

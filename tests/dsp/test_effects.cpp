@@ -36,8 +36,8 @@ TEST(EffectStores, MatchTheReferenceStoreAndRounding) {
         cases.push_back((v & ~int64{0xFFFFFF}) | half); // a tie
     }
     for (const int64 acc : cases) {
-        ASSERT_EQ(effects_detail::storeOne(acc), store(acc)) << acc;
-        ASSERT_EQ(effects_detail::rndOne(acc), rnd(acc)) << acc;
+        ASSERT_EQ(storeOne(acc), store(acc)) << acc;
+        ASSERT_EQ(rndOne(acc), rnd(acc)) << acc;
     }
 }
 
