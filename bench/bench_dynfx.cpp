@@ -39,6 +39,21 @@ void BM_Compressor(benchmark::State& state) {
 }
 BENCHMARK(BM_Compressor);
 
+void BM_Expander(benchmark::State& state) {
+    const auto signal = makeSignal();
+    Expander exp;
+    exp.setParam(Expander::Param::threshold, 60);
+    exp.setParam(Expander::Param::gate, 20);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const int x = signal[i];
+        benchmark::DoNotOptimize(exp.processSample(x, x, 0));
+        i = (i + 1) & (signal.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Expander);
+
 void BM_StereoChorus(benchmark::State& state) {
     const auto signal = makeSignal();
     StereoChorus chorus(0x5EED12);

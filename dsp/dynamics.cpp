@@ -35,7 +35,7 @@ int64 peakFollow(int32& state, int32 releaseWord, int64 target) {
 
 // Peak follower followed by a piecewise linear log2: returns
 // (log2 level - 31) * 2^43, 0 at or below 2^31 (-96 dB).
-int64 peakAndLog(int32& env, int32 releaseWord, int x) {
+[[gnu::always_inline]] inline int64 peakAndLog(int32& env, int32 releaseWord, int x) {
     const int64 a = peakFollow(env, releaseWord, magnitude(x) * kLoad);
 
     const int64 level = std::max(a, int64{1} << 31);
@@ -46,7 +46,7 @@ int64 peakAndLog(int32& env, int32 releaseWord, int x) {
 }
 
 // Gain 2^-x of a reduction t in the log domain, from quarter-octave segments.
-int32 reductionGain(int64 t) {
+[[gnu::always_inline]] inline int32 reductionGain(int64 t) {
     t = std::max<int64>(t, 0);
     const int64 idx = std::min<int64>(2 * (t >> 41), 126);
     const int64 frac = (t >> 18) & 0x7FFFFF;

@@ -73,7 +73,7 @@ int32 StereoChorus::readTap(Tap tap) const {
     const int32* weights = &kChorusInterp[4 * (tap.row & 31)];
     int64 acc = 0;
     for (int m = 0; m < 4; ++m) acc += mul(line[base + m], weights[m]);
-    return rnd(acc);
+    return rndOne(acc);
 }
 
 Stereo StereoChorus::processSample(int x) {
@@ -83,9 +83,9 @@ Stereo StereoChorus::processSample(int x) {
     line[writePos] = x;
     if (writePos < kMirror) line[writePos + kLength] = x;
 
+    if (knobs[2]) return {x, x}; // reading the taps changes nothing
     int32 t[4];
     for (int i = 0; i < 4; ++i) t[i] = readTap(taps[i]);
-    if (knobs[2]) return {x, x};
 
     const int64 dry = mul(x, dryWord);
     return {store(dry + mul(wetWord, clampWord(int64{t[0]} + t[1]))),
@@ -191,9 +191,9 @@ int Phaser::processSample(int x, int cfMod, int spreadMod) {
     for (int j = 0; j < kStages; ++j) {
         const int32 band = st2[j];
         const int64 low = load(st1[j]) + mul(coefA, band);
-        const int32 high = store(acc - 4 * int64{damp} * band - low);
-        st1[j] = store(low);
-        st2[j] = store(load(band) + mul(coefA, high));
+        const int32 high = storeOne(acc - 4 * int64{damp} * band - low);
+        st1[j] = storeOne(low);
+        st2[j] = storeOne(load(band) + mul(coefA, high));
         acc = low + load(high) - 4 * int64{damp} * st2[j]; // the stage's all-pass output
         if (j == tapAfter) out = store(acc);
     }

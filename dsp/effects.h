@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dsp/dsp24.h"
+#include "dsp/store_one.h"
 
 #include <iterator>
 #include <utility>
@@ -30,6 +31,7 @@ inline Crossfade crossfade(int32 position, int32 modWord, int mod) {
     const int32 first = static_cast<int32>((0x800000 - w) >> 1);
     return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
 }
+
 } // namespace effects_detail
 
 // Four taps on a modulated delay line: taps 0 and 1 make the left channel, 2 and 3

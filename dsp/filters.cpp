@@ -1,5 +1,6 @@
 #include "dsp/filters.h"
 
+#include "dsp/store_one.h"
 #include "dsp/tables.h"
 
 namespace zarn {
@@ -150,11 +151,11 @@ void FilterC::setWord(Param p, int32 w) {
 SvfOutputs FilterC::processSample(int32 x) {
     const int64 in = knobs[2] ? mul(x, damp) : load(x);
     const int64 lpAcc = load(s1) + mul(freqWord, s2);
-    const int32 low = store(lpAcc);
-    const int32 hp = store(in + mul(s2, gainWord) - lpAcc - 2 * mul(s2, damp2));
+    const int32 low = storeOne(lpAcc);
+    const int32 hp = storeOne(in + mul(s2, gainWord) - lpAcc - 2 * mul(s2, damp2));
     const int32 band = s2;
     s1 = low;
-    s2 = store(load(s2) + mul(freqWord, hp));
+    s2 = storeOne(load(s2) + mul(freqWord, hp));
     return {low, band, hp};
 }
 
@@ -210,19 +211,19 @@ SvfOutputs FilterD::processSample(int32 x, int32 key, int32 mod) {
     if (controlDue(count)) control(key, mod);
 
     const int64 lpAcc = load(s1) + mul(coefF, s2);
-    const int32 low = store(lpAcc);
-    const int32 t = store(-mul(damp, s2));
+    const int32 low = storeOne(lpAcc);
+    const int32 t = storeOne(-mul(damp, s2));
 
     // Cubic term t^3; the product is formed wrapping, as the 56-bit machine does.
-    const int64 t2 = store(mul(t, t));
+    const int64 t2 = storeOne(mul(t, t));
     const auto k = static_cast<int64>(static_cast<std::uint64_t>(t2 * t) << 18);
     const int64 k8 = k >> 8;
     const int32 cube = k8 > kAccMax ? kMax : (k8 < kAccMin ? kMin : static_cast<int32>(k >> 32));
 
-    const int32 uw = rnd(load(t) + mul(q2, cube));
-    const int32 hp = store(uw * (int64{1} << 25) - lpAcc + mul(inGain, x));
+    const int32 uw = rndOne(load(t) + mul(q2, cube));
+    const int32 hp = storeOne(uw * (int64{1} << 25) - lpAcc + mul(inGain, x));
     s1 = low;
-    s2 = store(load(s2) + mul(coefF, hp));
+    s2 = storeOne(load(s2) + mul(coefF, hp));
     return {low, s2, hp};
 }
 
@@ -329,22 +330,22 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
 
     // First section: runs always, heard only in the 24 dB cascade.
     const int64 lpA = load(s1a) + mul(g, s2a);
-    const int32 hpA = store(load(x) - 2 * mul(q, s2a) - lpA);
+    const int32 hpA = storeOne(load(x) - 2 * mul(q, s2a) - lpA);
     const int64 bpA = load(s2a) + mul(g, hpA);
-    s1a = store(lpA);
-    s2a = store(bpA);
+    s1a = storeOne(lpA);
+    s2a = storeOne(bpA);
     const int64 outA = cascade ? select(lpA, bpA, hpA) : load(x);
-    const int32 i = store(outA >> 1);
+    const int32 i = storeOne(outA >> 1);
 
     const int64 in2 = knob(Param::gainComp) ? mul(i, damp) : load(i);
     const int64 lpB = load(s1b) + mul(g, s2b);
-    const int32 hpB = store(2 * (in2 - mul(q, s2b)) - lpB);
+    const int32 hpB = storeOne(2 * (in2 - mul(q, s2b)) - lpB);
     const int64 bpB = load(s2b) + mul(g, hpB);
-    s1b = store(lpB);
-    s2b = store(bpB);
+    s1b = storeOne(lpB);
+    s2b = storeOne(bpB);
 
     if (knob(Param::bypass)) return x;
-    return store(select(lpB, bpB, hpB));
+    return storeOne(select(lpB, bpB, hpB));
 }
 
 // ---------------------------------------------------------------------------

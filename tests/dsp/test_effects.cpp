@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +14,32 @@ namespace zarn {
 namespace {
 
 using vo_tables::kLevel;
+
+// The one-test store and rounding of the effect loops against the reference ones: at
+// every bound, the rounding halves and ties, and random accumulators of any size.
+TEST(EffectStores, MatchTheReferenceStoreAndRounding) {
+    using namespace dsp24;
+    std::vector<int64> cases;
+    const int64 half = int64{1} << 23;
+    for (const int64 edge : {kAccMax, kAccMin, int64{0}, kAccMax - half, kAccMin + half,
+                             std::numeric_limits<int64>::max(), std::numeric_limits<int64>::min()})
+        for (int64 d = -3; d <= 3; ++d)
+            for (const int64 h : {int64{0}, half, -half, 2 * half, 3 * half}) {
+                int64 v = 0;
+                if (!__builtin_add_overflow(edge, d + h, &v)) cases.push_back(v);
+            }
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const int64 v = static_cast<int64>(state) >> (state >> 58); // every size up to 63 bits
+        cases.push_back(v);
+        cases.push_back((v & ~int64{0xFFFFFF}) | half); // a tie
+    }
+    for (const int64 acc : cases) {
+        ASSERT_EQ(storeOne(acc), store(acc)) << acc;
+        ASSERT_EQ(rndOne(acc), rnd(acc)) << acc;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // StereoChorus
