@@ -792,46 +792,62 @@ void Chain::controlTick() {
     const bool postOn = on(p.postOn);
     if (shared && postOn) postWord = postEnvShared.tick(monoGate, 0, kUnity);
 
-    for (int k = 0; k < activeVoices; ++k) {
-        Voice& V = voices[k];
-        const int32 g = gate[k];
-        const int32 note = noteSignal(k);
+    // The voices' modules, each across the voices, as in the carriers.
+    const auto each = [n = activeVoices](auto&& f) {
+        for (int k = 0; k < n; ++k) f(k);
+    };
+    int32 note[kVoices];
+    each([&](int k) { note[k] = noteSignal(k); });
 
-        if (p.portMode == kPortA) {
-            V.portPitch = V.portA.tick(note, kGlideEnable);
-        } else if (p.portMode == kPortB) {
-            // PortamentoB sees the held gate, without the retrigger gap.
-            V.portPitch = V.portB.tick(note, polyAllocator.voices[k].gate ? kUnity : 0);
-        }
+    if (p.portMode == kPortA) {
+        each([&](int k) { voices[k].portPitch = voices[k].portA.tick(note[k], kGlideEnable); });
+    } else if (p.portMode == kPortB) {
+        // PortamentoB sees the held gate, without the retrigger gap.
+        each([&](int k) {
+            const int32 held = polyAllocator.voices[k].gate ? kUnity : 0;
+            voices[k].portPitch = voices[k].portB.tick(note[k], held);
+        });
+    }
 
-        for (int i = 0; i < 2; ++i) {
-            const LfoParams& lfo = p.lfo[i];
-            if (!on(lfo.on)) continue;
-            const int32 sync = on(lfo.resetOnGate) ? g : 0;
-            int32 u = lfo.mode == kLfoSlaveMode ? V.lfoSlave[i].tick(lfoMaster(lfo, V), sync)
-                                                : V.lfoA[i].tick(0, 0, sync);
-            if (on(lfo.unipolar) && u < 0) u = clampWord(-int64{u});
+    for (int i = 0; i < 2; ++i) {
+        const LfoParams& lfo = p.lfo[i];
+        if (!on(lfo.on)) continue;
+        const bool resetOnGate = on(lfo.resetOnGate);
+        const bool slave = lfo.mode == kLfoSlaveMode;
+        const bool unipolar = on(lfo.unipolar);
+        each([&](int k) {
+            Voice& V = voices[k];
+            const int32 sync = resetOnGate ? gate[k] : 0;
+            int32 u =
+                slave ? V.lfoSlave[i].tick(lfoMaster(lfo, V), sync) : V.lfoA[i].tick(0, 0, sync);
+            if (unipolar && u < 0) u = clampWord(-int64{u});
             V.lfoWord[i] = u;
-        }
+        });
+    }
 
-        if (on(p.menvOn)) V.menvWord = V.menv.tick(g, 0, kUnity);
-        if (on(p.vcaOn)) {
-            const int32 G = p.vcaGate == kGateFromInput ? inputGate : g;
-            if (p.vcaModule == kVcaModEnv)
-                V.vcaWord = V.vcaModEnv.tick(G, 0, kUnity);
-            else if (p.vcaModule == kVcaSmooth)
-                V.vcaWord = V.vcaSmooth.tick(G);
-            else
-                V.vcaWord = V.vcaEnv.tick(G, 0, kUnity);
-        }
-        if (on(p.drumOn)) V.drum.controlTick(g, kUnity, note);
-        if (on(p.spkOn)) V.spkNext = V.spkState <= 0 ? kUnity : 0;
-        if (on(p.subOn)) {
+    if (on(p.menvOn))
+        each([&](int k) { voices[k].menvWord = voices[k].menv.tick(gate[k], 0, kUnity); });
+    if (on(p.vcaOn)) {
+        const bool fromInput = p.vcaGate == kGateFromInput;
+        const auto G = [&](int k) { return fromInput ? inputGate : gate[k]; };
+        if (p.vcaModule == kVcaModEnv)
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaModEnv.tick(G(k), 0, kUnity); });
+        else if (p.vcaModule == kVcaSmooth)
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaSmooth.tick(G(k)); });
+        else
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaEnv.tick(G(k), 0, kUnity); });
+    }
+    if (on(p.drumOn)) each([&](int k) { voices[k].drum.controlTick(gate[k], kUnity, note[k]); });
+    if (on(p.spkOn)) each([&](int k) { voices[k].spkNext = voices[k].spkState <= 0 ? kUnity : 0; });
+    if (on(p.subOn)) {
+        each([&](int k) {
+            Voice& V = voices[k];
             V.subNextA = V.subA <= 0 ? kUnity : 0;
             V.subNextB = V.subB <= 0 ? kUnity : 0;
-        }
-        if (!shared && postOn) V.postWord = V.postEnv.tick(g, 0, kUnity);
+        });
     }
+    if (!shared && postOn)
+        each([&](int k) { voices[k].postWord = voices[k].postEnv.tick(gate[k], 0, kUnity); });
 }
 
 } // namespace zarn
