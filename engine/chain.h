@@ -323,6 +323,9 @@ class Chain {
     const int32* sourceWord(int32 src, const Voice& voice) const;
     int32 routeValue(const Route& route, const Voice& voice) const;
     void resolveRoutes();
+    // The route of the applied patch behind a FlowRoute ("ogc.ctl" makes a route
+    // of its own).
+    const Route& flowRouteOf(int route) const;
     int32 flowRoute(int k, int route) const { return *routeWords[k][route]; }
     // A route of the applied patch (by identity) gives its ramped constant.
     int32 constWord(const Route& route) const;
