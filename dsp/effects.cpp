@@ -13,8 +13,22 @@ using vo_tables::kLevel;
 using vo_tables::kPhaserCenter;
 using vo_tables::kPhaserRate;
 
-using fx_detail::Crossfade;
-using fx_detail::crossfade;
+// Weights of a crossfade position word and its modulation, shared by the ring
+// modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
+struct Crossfade {
+    int side; // -1: all first input, +1: all second input, 0: the weights below
+    int32 first;
+    int32 second;
+};
+
+Crossfade crossfade(int32 position, int32 modWord, int mod) {
+    const int64 d = 8 * (load(position) + mul(modWord, mod));
+    if (d > kAccMax) return {1, 0, 0};
+    if (d < kAccMin) return {-1, 0, 0};
+    const int64 w = d >> 24;
+    const int32 first = static_cast<int32>((0x800000 - w) >> 1);
+    return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
+}
 
 } // namespace
 
@@ -379,6 +393,10 @@ void Mixer3::setWord(Param p, int32 w) {
     if (i >= 0) levels[i] = prow::written(w);
 }
 
+int Mixer3::processSample(int a, int b, int c) const {
+    return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
+}
+
 Mixer8::Mixer8() {
     setDefaults(*this);
 }
@@ -398,6 +416,14 @@ int32 Mixer8::word(Param p) const {
 void Mixer8::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
     if (i >= 0 && i < 8) levels[i] = prow::written(w);
+}
+
+int Mixer8::processSample(const int* in) const {
+    int64 acc = 0;
+    for (int i = 0; i < 8; ++i) acc += mul(in[i], levels[i]);
+    int32 r = rnd(acc);
+    if (knobs[8]) r >>= 1; // after the rounding
+    return r;
 }
 
 std::pair<int32, int32> XFade::gains(int k) {
@@ -425,6 +451,13 @@ int32 XFade::word(Param p) const {
 
 void XFade::setWord(Param p, int32 w) {
     prow::setWord(wordRows, *this, p, w);
+}
+
+int XFade::processSample(int a, int b, int mod) const {
+    const Crossfade w = crossfade(xfWord, modWord, mod);
+    if (w.side > 0) return rnd(mul(b, kMax));
+    if (w.side < 0) return rnd(mul(a, kMax));
+    return rnd(mul(b, w.second) + mul(a, w.first));
 }
 
 Pan::Pan() {

@@ -202,10 +202,7 @@ class Mixer3 {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(int a, int b, int c) const {
-        using namespace dsp24;
-        return rnd(mul(a, levels[0]) + mul(b, levels[1]) + mul(c, levels[2]));
-    }
+    int processSample(int a, int b, int c) const;
 
   private:
     int knobs[std::size(params)] = {};
@@ -228,41 +225,12 @@ class Mixer8 {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(const int* in) const {
-        using namespace dsp24;
-        int64 acc = 0;
-        for (int i = 0; i < 8; ++i) acc += mul(in[i], levels[i]);
-        int32 r = rnd(acc);
-        if (knobs[8]) r >>= 1; // after the rounding
-        return r;
-    }
+    int processSample(const int* in) const;
 
   private:
     int knobs[std::size(params)] = {};
     int32 levels[8] = {};
 };
-
-namespace fx_detail {
-
-// Weights of a crossfade position word and its modulation, shared by the ring
-// modulator, XFade and Pan. Outside the 48-bit range one side takes everything.
-struct Crossfade {
-    int side; // -1: all first input, +1: all second input, 0: the weights below
-    int32 first;
-    int32 second;
-};
-
-inline Crossfade crossfade(int32 position, int32 modWord, int mod) {
-    using namespace dsp24;
-    const int64 d = 8 * (load(position) + mul(modWord, mod));
-    if (d > kAccMax) return {1, 0, 0};
-    if (d < kAccMin) return {-1, 0, 0};
-    const int64 w = d >> 24;
-    const int32 first = static_cast<int32>((0x800000 - w) >> 1);
-    return {0, first == 0x800000 ? kMax : first, static_cast<int32>((w + 0x800000) >> 1)};
-}
-
-} // namespace fx_detail
 
 // Two inputs crossfaded by a centred position and its modulation.
 class XFade {
@@ -279,17 +247,7 @@ class XFade {
     int32 word(Param p) const;
     void setWord(Param p, int32 w);
 
-    int processSample(int a, int b, int mod) const { return mix(weights(mod), a, b); }
-    // The two steps of processSample, for many input pairs at one modulation.
-    fx_detail::Crossfade weights(int mod) const {
-        return fx_detail::crossfade(xfWord, modWord, mod);
-    }
-    static int mix(const fx_detail::Crossfade& w, int a, int b) {
-        using namespace dsp24;
-        if (w.side > 0) return rnd(mul(b, kMax));
-        if (w.side < 0) return rnd(mul(a, kMax));
-        return rnd(mul(b, w.second) + mul(a, w.first));
-    }
+    int processSample(int a, int b, int mod) const;
 
   private:
     static const WordRow<XFade> wordRows[2];

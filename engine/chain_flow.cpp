@@ -367,11 +367,10 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (on(p.vuvOn)) {
         const bool direct = p.vuvNoiseDirect != 0;
         const bool swap = on(p.vuvSwap);
-        const auto w = vuvXfade.weights(vuvWord);
         each([&](int k) {
             int32 nz = voices[k].vuvNoise.processSample();
             if (!direct) nz = vuvNoiseMixer.processSample(nz, nz, nz);
-            x[k] = XFade::mix(w, swap ? nz : x[k], swap ? x[k] : nz);
+            x[k] = vuvXfade.processSample(swap ? nz : x[k], swap ? x[k] : nz, vuvWord);
         });
     }
 
