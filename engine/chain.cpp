@@ -127,7 +127,10 @@ const Route& Chain::flowRouteOf(int route) const {
 void Chain::resolveRoutes() {
     // Not one of the named routes, so its constant is the plain level 64: zero.
     ogcRoute = Route{patch.ogcCtl, 0, 64, 0};
-    static constexpr int32 kNoWord = 0;
+    const auto offset = [this](const int32* w) {
+        return static_cast<int32>(reinterpret_cast<const char*>(w) -
+                                  reinterpret_cast<const char*>(this));
+    };
     for (int i = 0; i < kFlowRoutes; ++i) {
         const Route& route = flowRouteOf(i);
         routeFixed[i] = routeConstant(route);
@@ -137,7 +140,7 @@ void Chain::resolveRoutes() {
         for (int k = 0; k < kVoices; ++k) {
             const int32* w =
                 route.src == kConstantSource ? constant : sourceWord(route.src, voices[k]);
-            routeWords[k][i] = w != nullptr ? w : &kNoWord;
+            routeAt[k][i] = offset(w != nullptr ? w : &noSourceWord);
         }
     }
 }
