@@ -192,7 +192,7 @@ namespace detail {
 // Band-limited saw rising towards the top in the direction of `inc`, two
 // half-steps of `inc` per call (sawStep). sawFrom takes the accumulator the
 // first half-step ends at: a sync phase, or the phase plus an exact increment.
-inline int64 sawFrom(int& phase, int inc, int64 start) {
+[[gnu::always_inline]] inline int64 sawFrom(int& phase, int inc, int64 start) {
     using dsp24::magnitude;
     const int64 top = inc > 0 ? detail::kTop : -detail::kTop;
     const int64 step = dsp24::load(inc);
@@ -219,7 +219,8 @@ inline int64 sawStep(int& phase, int inc, bool sync, int syncPhase, bool exact, 
 // Band-limited pulse of levels +-amp around the edge `width`, two half-steps
 // per call; pulseFrom starts from an accumulator as sawFrom does. The result
 // carries width * 2^24, which cancels the mean level.
-inline int64 pulseFrom(int& phase, int inc, int width, int amp, int64 start) {
+[[gnu::always_inline]] inline int64 pulseFrom(int& phase, int inc, int width, int amp,
+                                              int64 start) {
     using dsp24::magnitude;
     const int64 step = dsp24::load(inc);
     const int64 w = dsp24::load(width);

@@ -444,7 +444,7 @@ inline int32 Chain::routeValue(const Route& route, const Voice& voice) const {
     return w != nullptr ? *w : 0;
 }
 
-inline int32 Chain::noteSignal(int k) const {
+[[gnu::always_inline]] inline int32 Chain::noteSignal(int k) const {
     // midi.octaveShift 2 plays as written; each step is 12 semitones.
     const int32 shift = std::clamp(patch.midiOctaveShift, 0, 4);
     const VoiceAllocator::VoiceSlot& slot = polyAllocator.voices[k];

@@ -367,10 +367,11 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (on(p.vuvOn)) {
         const bool direct = p.vuvNoiseDirect != 0;
         const bool swap = on(p.vuvSwap);
+        const auto weights = vuvXfade.weights(vuvWord); // one modulation for every voice
         each([&](int k) {
             int32 nz = voices[k].vuvNoise.processSample();
             if (!direct) nz = vuvNoiseMixer.processSample(nz, nz, nz);
-            x[k] = vuvXfade.processSample(swap ? nz : x[k], swap ? x[k] : nz, vuvWord);
+            x[k] = XFade::mix(weights, swap ? nz : x[k], swap ? x[k] : nz);
         });
     }
 
