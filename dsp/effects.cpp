@@ -178,6 +178,21 @@ void Phaser::controlTick(int cfMod, int spreadMod) {
     damp = store(load(spread) - int64{spread} * coefA);
 }
 
+namespace {
+
+// One all-pass stage on its two state words; returns the stage's output.
+[[gnu::always_inline]] inline int64 phaserStage(int32& s1, int32& s2, int32 coefA, int32 damp,
+                                                int64 acc) {
+    const int32 band = s2;
+    const int64 low = load(s1) + mul(coefA, band);
+    const int32 high = storeOne(acc - 4 * int64{damp} * band - low);
+    s1 = storeOne(low);
+    s2 = storeOne(load(band) + mul(coefA, high));
+    return low + load(high) - 4 * int64{damp} * s2;
+}
+
+} // namespace
+
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
     if (controlDue(count)) controlTick(cfMod, spreadMod);
 
@@ -189,18 +204,57 @@ int Phaser::processSample(int x, int cfMod, int spreadMod) {
     int32 out = 0;
     const int tapAfter = knobs[static_cast<int>(Param::peaks)];
     for (int j = 0; j < kStages; ++j) {
-        const int32 band = st2[j];
-        const int64 low = load(st1[j]) + mul(coefA, band);
-        const int32 high = storeOne(acc - 4 * int64{damp} * band - low);
-        st1[j] = storeOne(low);
-        st2[j] = storeOne(load(band) + mul(coefA, high));
-        acc = low + load(high) - 4 * int64{damp} * st2[j]; // the stage's all-pass output
+        acc = phaserStage(st1[j], st2[j], coefA, damp, acc);
         if (j == tapAfter) out = store(acc);
     }
     lastOut = out;
 
     if (knobs[static_cast<int>(Param::bypass)]) return in;
     return store(16 * int64{fb.wetMix} * out + mul(fb.dryMix, in));
+}
+
+// processSample of K phasers with their stages interleaved: each stage of one phaser
+// runs next to the same stage of the others.
+template <int K>
+void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const int32* spreadMod) {
+    int64 acc[K];
+    int32 in[K];
+    int32 out[K] = {};
+    int32 coef[K];
+    int32 dmp[K];
+    int tapAfter[K];
+    for (int i = 0; i < K; ++i) {
+        Phaser& p = *ph[i];
+        if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
+        const int64 h = mul(x[i], p.words[static_cast<int>(Param::inputLevel)]);
+        in[i] = store(h);
+        acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);
+        coef[i] = p.coefA;
+        dmp[i] = p.damp;
+        tapAfter[i] = p.knobs[static_cast<int>(Param::peaks)];
+    }
+    for (int j = 0; j < kStages; ++j) {
+        for (int i = 0; i < K; ++i) {
+            acc[i] = phaserStage(ph[i]->st1[j], ph[i]->st2[j], coef[i], dmp[i], acc[i]);
+            if (j == tapAfter[i]) out[i] = store(acc[i]);
+        }
+    }
+    for (int i = 0; i < K; ++i) {
+        Phaser& p = *ph[i];
+        p.lastOut = out[i];
+        x[i] = p.knobs[static_cast<int>(Param::bypass)]
+                   ? in[i]
+                   : store(16 * int64{p.fb.wetMix} * out[i] + mul(p.fb.dryMix, in[i]));
+    }
+}
+
+void Phaser::processEach(Phaser* const* ph, int n, int32* x, const int32* cfMod,
+                         const int32* spreadMod) {
+    int i = 0;
+    for (; i + kSideBySide <= n; i += kSideBySide)
+        processGroup<kSideBySide>(ph + i, x + i, cfMod + i, spreadMod + i);
+    for (; i + 2 <= n; i += 2) processGroup<2>(ph + i, x + i, cfMod + i, spreadMod + i);
+    if (i < n) processGroup<1>(ph + i, x + i, cfMod + i, spreadMod + i);
 }
 
 void Phaser::reset() {
