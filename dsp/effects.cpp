@@ -218,8 +218,8 @@ int Phaser::processSample(int x, int cfMod, int spreadMod) {
 template <int K>
 void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const int32* spreadMod) {
     int64 acc[K];
+    int64 tapped[K] = {}; // the accumulator after the tapped stage
     int32 in[K];
-    int32 out[K] = {};
     int32 coef[K];
     int32 dmp[K];
     int tapAfter[K];
@@ -236,15 +236,16 @@ void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const
     for (int j = 0; j < kStages; ++j) {
         for (int i = 0; i < K; ++i) {
             acc[i] = phaserStage(ph[i]->st1[j], ph[i]->st2[j], coef[i], dmp[i], acc[i]);
-            if (j == tapAfter[i]) out[i] = store(acc[i]);
+            tapped[i] = j == tapAfter[i] ? acc[i] : tapped[i];
         }
     }
     for (int i = 0; i < K; ++i) {
         Phaser& p = *ph[i];
-        p.lastOut = out[i];
+        const int32 out = tapAfter[i] < kStages ? store(tapped[i]) : 0;
+        p.lastOut = out;
         x[i] = p.knobs[static_cast<int>(Param::bypass)]
                    ? in[i]
-                   : store(16 * int64{p.fb.wetMix} * out[i] + mul(p.fb.dryMix, in[i]));
+                   : store(16 * int64{p.fb.wetMix} * out + mul(p.fb.dryMix, in[i]));
     }
 }
 
