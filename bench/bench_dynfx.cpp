@@ -109,7 +109,11 @@ void BM_Phaser16_Single(benchmark::State& state) {
 }
 BENCHMARK(BM_Phaser16_Single);
 
-void BM_Phaser16_Each(benchmark::State& state) {
+void BM_Phaser16_Each(benchmark::State& state, Phaser::Lanes lanes) {
+    if (!Phaser::lanesAvailable(lanes)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
     const auto signal = makeSignal();
     auto ph = makePhasers();
     Phaser* ptr[kBlocks];
@@ -121,12 +125,13 @@ void BM_Phaser16_Each(benchmark::State& state) {
     for (auto _ : state) {
         int32 x[kBlocks];
         for (int j = 0; j < kBlocks; ++j) x[j] = signal[(i + 37 * j) & (signal.size() - 1)];
-        Phaser::processEach(ptr, kBlocks, x, cf, sp);
+        Phaser::processEach(lanes, ptr, kBlocks, x, cf, sp);
         benchmark::DoNotOptimize(x);
         i = (i + 1) & (signal.size() - 1);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Phaser16_Each);
+BENCHMARK_CAPTURE(BM_Phaser16_Each, portable, Phaser::Lanes::portable);
+BENCHMARK_CAPTURE(BM_Phaser16_Each, avx512, Phaser::Lanes::avx512);
 
 } // namespace

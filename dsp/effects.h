@@ -128,7 +128,17 @@ class Phaser {
     static void processEach(Phaser* const* ph, int n, int32* x, const int32* cfMod,
                             const int32* spreadMod);
 
+    // The kernels behind processEach: the portable one interleaves four phasers; the
+    // AVX-512 one runs eight in the 64-bit lanes of a vector. processEach takes the
+    // widest the processor has.
+    enum class Lanes { portable, avx512 };
+    static bool lanesAvailable(Lanes lanes);
+    static void processEach(Lanes lanes, Phaser* const* ph, int n, int32* x, const int32* cfMod,
+                            const int32* spreadMod);
+
   private:
+    friend struct PhaserLanes;
+
     static constexpr int kStages = 6;
     static constexpr int kSideBySide = 4;
 

@@ -10,7 +10,7 @@
 namespace zarn {
 namespace {
 
-constexpr int kMaxInstances = 16;
+constexpr int kMaxInstances = 35; // past two passes of the widest kernel
 
 bool sameBytes(const Phaser& a, const Phaser& b) {
     return std::memcmp(&a, &b, sizeof(Phaser)) == 0;
@@ -42,11 +42,10 @@ int32 randomWord(std::mt19937& rng, bool extreme) {
     return dsp24::sext24(static_cast<int32>(rng()));
 }
 
-// Every group size, random and full-scale inputs, settings and modulations, and a
-// knob change now and then mid-stream: the outputs and every state byte agree.
-TEST(PhaserBatch, MatchesOneCallPerInstance) {
+// Groups of every size up to past two passes of the widest kernel.
+void checkBatchAgainstSingle(Phaser::Lanes lanes) {
     std::mt19937 rng(0x5EEDu);
-    for (int round = 0; round < 48; ++round) {
+    for (int round = 0; round < 2 * kMaxInstances; ++round) {
         const bool extreme = round % 3 == 2;
         const int n = 1 + round % kMaxInstances;
         std::vector<Phaser> single;
@@ -66,7 +65,7 @@ TEST(PhaserBatch, MatchesOneCallPerInstance) {
                 sp[i] = randomWord(rng, extreme);
                 expected[i] = single[i].processSample(x[i], cf[i], sp[i]);
             }
-            Phaser::processEach(ptr, n, x, cf, sp);
+            Phaser::processEach(lanes, ptr, n, x, cf, sp);
             for (int i = 0; i < n; ++i) {
                 ASSERT_EQ(x[i], expected[i]) << "round " << round << " sample " << s << " #" << i;
                 ASSERT_TRUE(sameBytes(batch[i], single[i]))
@@ -80,6 +79,17 @@ TEST(PhaserBatch, MatchesOneCallPerInstance) {
                 batch[i].setParam(p, k);
             }
         }
+    }
+}
+
+// Every kernel the processor has, every group size, random and full-scale inputs,
+// settings and modulations, and a knob change now and then mid-stream: the outputs
+// and every state byte agree.
+TEST(PhaserBatch, MatchesOneCallPerInstance) {
+    for (const auto lanes : {Phaser::Lanes::portable, Phaser::Lanes::avx512}) {
+        if (!Phaser::lanesAvailable(lanes)) continue;
+        SCOPED_TRACE(static_cast<int>(lanes));
+        checkBatchAgainstSingle(lanes);
     }
 }
 
