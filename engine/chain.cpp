@@ -72,45 +72,67 @@ Chain::Chain() : routeIndexByWord(namedRouteIndexTable()) {
     reset(CarrierSynth::kDefaultSeed);
 }
 
-void Chain::resolveRoutes() {
+const Route& Chain::flowRouteOf(int route) const {
     const Patch& p = patch;
-    // Not one of the named routes, so its constant is the plain level 64: zero.
-    ogcRoute = Route{p.ogcCtl, 0, 64, 0};
-    const Route* routes[kFlowRoutes] = {};
-    for (int i = 0; i < 2; ++i) {
-        routes[kOscPitch1 + i] = &p.osc[i].pitch1;
-        routes[kOscPitch2 + i] = &p.osc[i].pitch2;
-        routes[kOscPwm + i] = &p.osc[i].pwm;
-        routes[kOscSync + i] = &p.osc[i].sync;
-        routes[kOlfoRateMod + i] = &p.olfo[i].rateMod;
+    const int i = route;
+    if (i >= kOscPitch1 && i < kOscPitch1 + 2) return p.osc[i - kOscPitch1].pitch1;
+    if (i >= kOscPitch2 && i < kOscPitch2 + 2) return p.osc[i - kOscPitch2].pitch2;
+    if (i >= kOscPwm && i < kOscPwm + 2) return p.osc[i - kOscPwm].pwm;
+    if (i >= kOscSync && i < kOscSync + 2) return p.osc[i - kOscSync].sync;
+    if (i >= kSlvFma && i < kSlvFma + 4) return p.slv[i - kSlvFma].fma;
+    if (i >= kSlvPwm && i < kSlvPwm + 4) return p.slv[i - kSlvPwm].pwm;
+    if (i >= kOlfoRateMod && i < kOlfoRateMod + 2) return p.olfo[i - kOlfoRateMod].rateMod;
+    switch (i) {
+    case kSpkFm:
+        return p.spkFm;
+    case kVdivAFm:
+        return p.vdivAFm;
+    case kVdivBFm:
+        return p.vdivBFm;
+    case kSbSync:
+        return p.sbSync;
+    case kCfFm1:
+        return p.cfFm1;
+    case kCfFm2:
+        return p.cfFm2;
+    case kCfResMod:
+        return p.cfResMod;
+    case kCfVowelNav:
+        return p.cfVowelNav;
+    case kCfVowelFm:
+        return p.cfVowelFm;
+    case kDryVowelNav:
+        return p.dryVowelNav;
+    case kDryVowelFm:
+        return p.dryVowelFm;
+    case kDryXfadeMod:
+        return p.dryXfadeMod;
+    case kPhCfMod:
+        return p.phCfMod;
+    case kPhSpreadMod:
+        return p.phSpreadMod;
+    case kPanMod:
+        return p.panMod;
+    case kRingOscPitch:
+        return p.ringOscPitch;
+    case kRingDepthMod:
+        return p.ringDepthMod;
+    case kRingPanMod:
+        return p.ringPanMod;
+    default:
+        return ogcRoute;
     }
-    for (int i = 0; i < 4; ++i) {
-        routes[kSlvFma + i] = &p.slv[i].fma;
-        routes[kSlvPwm + i] = &p.slv[i].pwm;
-    }
-    routes[kSpkFm] = &p.spkFm;
-    routes[kVdivAFm] = &p.vdivAFm;
-    routes[kVdivBFm] = &p.vdivBFm;
-    routes[kSbSync] = &p.sbSync;
-    routes[kCfFm1] = &p.cfFm1;
-    routes[kCfFm2] = &p.cfFm2;
-    routes[kCfResMod] = &p.cfResMod;
-    routes[kCfVowelNav] = &p.cfVowelNav;
-    routes[kCfVowelFm] = &p.cfVowelFm;
-    routes[kDryVowelNav] = &p.dryVowelNav;
-    routes[kDryVowelFm] = &p.dryVowelFm;
-    routes[kDryXfadeMod] = &p.dryXfadeMod;
-    routes[kOgcCtl] = &ogcRoute;
-    routes[kPhCfMod] = &p.phCfMod;
-    routes[kPhSpreadMod] = &p.phSpreadMod;
-    routes[kPanMod] = &p.panMod;
-    routes[kRingOscPitch] = &p.ringOscPitch;
-    routes[kRingDepthMod] = &p.ringDepthMod;
-    routes[kRingPanMod] = &p.ringPanMod;
+}
 
-    static constexpr int32 kNoWord = 0;
+void Chain::resolveRoutes() {
+    // Not one of the named routes, so its constant is the plain level 64: zero.
+    ogcRoute = Route{patch.ogcCtl, 0, 64, 0};
+    const auto offset = [this](const int32* w) {
+        return static_cast<int32>(reinterpret_cast<const char*>(w) -
+                                  reinterpret_cast<const char*>(this));
+    };
     for (int i = 0; i < kFlowRoutes; ++i) {
-        const Route& route = *routes[i];
+        const Route& route = flowRouteOf(i);
         routeFixed[i] = routeConstant(route);
         // A named route of the applied patch reads its ramped constant.
         const int32* ramped = rampedConst(route);
@@ -118,7 +140,7 @@ void Chain::resolveRoutes() {
         for (int k = 0; k < kVoices; ++k) {
             const int32* w =
                 route.src == kConstantSource ? constant : sourceWord(route.src, voices[k]);
-            routeWords[k][i] = w != nullptr ? w : &kNoWord;
+            routeAt[k][i] = offset(w != nullptr ? w : &noSourceWord);
         }
     }
 }

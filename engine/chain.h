@@ -42,9 +42,9 @@ class Chain {
     // Synthesis modes ("arch.synthesis"): 1 shared, any other value per voice.
     static constexpr int32 kSharedSynthesis = 1;
 
-    // The routes that the per-sample flow reads, resolved by resolveRoutes where
-    // the patch is applied to the word that routeValue reads for each voice, so
-    // that the flow reads a route with one load.
+    // The routes that the per-sample flow reads. Where the patch is applied,
+    // resolveRoutes finds for each voice the word that routeValue would read, so
+    // that the flow reads a route from a table, with no switch on its source.
     enum FlowRoute : int {
         kOscPitch1,
         kOscPitch2 = kOscPitch1 + 2,
@@ -252,11 +252,14 @@ class Chain {
     const std::int8_t* routeIndexByWord = nullptr;
     bool rampsArmed = false;
     int32 controlPhase = 0;
-    // The resolved flow routes: per voice the word each reads; the constants of
-    // the routes without a ramped one; the output gain control's route.
-    const int32* routeWords[kVoices][kFlowRoutes] = {};
+    // The resolved flow routes: per voice the byte offset, inside this Chain, of
+    // the word each reads (offsets rather than pointers, so that two Chains of
+    // one patch hold the same bytes); the constants of the routes without a
+    // ramped one; the output gain control's route; the word of no source.
+    int32 routeAt[kVoices][kFlowRoutes] = {};
     int32 routeFixed[kFlowRoutes] = {};
     Route ogcRoute;
+    int32 noSourceWord = 0;
 
     // ---- construction and reset ----
     Chain();
@@ -323,7 +326,13 @@ class Chain {
     const int32* sourceWord(int32 src, const Voice& voice) const;
     int32 routeValue(const Route& route, const Voice& voice) const;
     void resolveRoutes();
-    int32 flowRoute(int k, int route) const { return *routeWords[k][route]; }
+    // The route of the applied patch behind a FlowRoute ("ogc.ctl" makes a route
+    // of its own).
+    const Route& flowRouteOf(int route) const;
+    int32 flowRoute(int k, int route) const {
+        return *reinterpret_cast<const int32*>(reinterpret_cast<const char*>(this) +
+                                               routeAt[k][route]);
+    }
     // A route of the applied patch (by identity) gives its ramped constant.
     int32 constWord(const Route& route) const;
     // The ramped constant of a named route of the applied patch, or nullptr.

@@ -166,11 +166,16 @@ void Chain::voiceCarriers(int n, int32* out) {
     int32 note[kVoices];
     each([&](int k) { note[k] = noteSignal(k); });
 
-    // Source rows; a source not computed (yet) reads 0.
-    int32 src[kSources][kVoices] = {};
+    // Source rows, marked in rows as each is computed; a source not computed (yet)
+    // reads the zero row.
+    int32 src[kSources][kVoices];
     static constexpr int32 kNone[kVoices] = {};
-    const auto row = [&](int32 s) -> const int32* {
-        return s >= 0 && s < kSources ? src[s] : kNone;
+    const int32* rows[kSources];
+    std::fill(std::begin(rows), std::end(rows), kNone);
+    const auto row = [&](int32 s) { return s >= 0 && s < kSources ? rows[s] : kNone; };
+    const auto produce = [&](int s) -> int32* {
+        rows[s] = src[s];
+        return src[s];
     };
 
     // Oscillators 1 and 2: each offers its frequency to slaves, slave LFOs and the
@@ -187,6 +192,7 @@ void Chain::voiceCarriers(int n, int32* out) {
             });
             break;
         case kOscA:
+            rows[i] = s;
             each([&](int k) {
                 Voice& V = voices[k];
                 s[k] = V.oscA[i].processSample(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm),
@@ -195,6 +201,7 @@ void Chain::voiceCarriers(int n, int32* out) {
             });
             break;
         case kOscB:
+            rows[i] = s;
             each([&](int k) {
                 Voice& V = voices[k];
                 if (tick0) V.oscB[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm));
@@ -203,6 +210,7 @@ void Chain::voiceCarriers(int n, int32* out) {
             });
             break;
         case kOscSpectral:
+            rows[i] = s;
             each([&](int k) {
                 Voice& V = voices[k];
                 if (tick0) V.spectralOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
@@ -211,6 +219,7 @@ void Chain::voiceCarriers(int n, int32* out) {
             });
             break;
         case kOscFormant:
+            rows[i] = s;
             each([&](int k) {
                 Voice& V = voices[k];
                 if (tick0) V.formantOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
@@ -227,21 +236,27 @@ void Chain::voiceCarriers(int n, int32* out) {
     // Slaves 1..3, then slave 4, which has no sine type.
     for (int i = 0; i < 4; ++i) {
         const SlaveParams& sp = p.slv[i];
-        int32* s = src[i < 3 ? 2 + i : kSrcSlave4];
+        const int n = i < 3 ? 2 + i : kSrcSlave4;
+        int32* s = src[n];
         const auto master = [&](int k) { return slaveMaster(sp, voices[k]); };
         switch (sp.type) {
         case kSlaveC:
+            rows[n] = s;
             each([&](int k) {
                 s[k] = voices[k].slaveC[i].processSample(master(k), rv(k, kSlvFma + i));
             });
             break;
         case kSlaveB:
+            rows[n] = s;
             each([&](int k) {
                 s[k] = voices[k].slaveB[i].processSample(master(k), rv(k, kSlvPwm + i));
             });
             break;
         case kSlaveE:
-            if (i < 3) each([&](int k) { s[k] = voices[k].slaveE[i].processSample(master(k), 0); });
+            if (i < 3) {
+                rows[n] = s;
+                each([&](int k) { s[k] = voices[k].slaveE[i].processSample(master(k), 0); });
+            }
             break;
         default:
             break;
@@ -249,7 +264,7 @@ void Chain::voiceCarriers(int n, int32* out) {
     }
 
     if (on(p.noiseOn)) {
-        int32* s = src[kSrcNoise];
+        int32* s = produce(kSrcNoise);
         each([&](int k) { s[k] = voices[k].carrierNoise.processSample(); });
         if (on(p.noiseHpOn)) each([&](int k) { s[k] = voices[k].noiseHp.processSample(s[k]); });
         if (on(p.nshelfOn)) each([&](int k) { s[k] = voices[k].nshelf.processSample(s[k]); });
@@ -259,7 +274,7 @@ void Chain::voiceCarriers(int n, int32* out) {
     // trigger sees only the sources computed so far.
     if (on(p.spkOn)) {
         const int32* t = row(p.spkTrig);
-        int32* s = src[kSrcSpk];
+        int32* s = produce(kSrcSpk);
         const bool shift = spkShift;
         each([&](int k) {
             Voice& V = voices[k];
@@ -274,44 +289,51 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (on(p.subOn)) {
         const int32* t = row(p.subTrig);
         const int32 offsetA = subOffset[0].offsetWord, offsetB = subOffset[1].offsetWord;
+        int32* a = produce(kSrcSubA);
+        int32* b = produce(kSrcSubB);
         each([&](int k) {
             Voice& V = voices[k];
             if (t[k] > 0 && V.subPrev <= 0) V.subA = V.subNextA;
             V.subPrev = t[k];
             if (V.subA > 0 && V.subPrevA <= 0) V.subB = V.subNextB;
             V.subPrevA = V.subA;
-            src[kSrcSubA][k] = satAdd(V.subA, offsetA);
-            src[kSrcSubB][k] = satAdd(V.subB, offsetB);
+            a[k] = satAdd(V.subA, offsetA);
+            b[k] = satAdd(V.subB, offsetB);
         });
     }
 
-    if (on(p.drumOn)) each([&](int k) { src[kSrcDrum][k] = voices[k].drum.processSample(); });
+    if (on(p.drumOn)) {
+        int32* s = produce(kSrcDrum);
+        each([&](int k) { s[k] = voices[k].drum.processSample(); });
+    }
 
     if (on(p.nkeyOn)) {
+        const int32* noise = row(kSrcNoise);
+        int32* s = produce(kSrcNoiseKey);
         each([&](int k) {
             Voice& V = voices[k];
             const int32 key = V.nkeyFilter.processSample(modWord, note[k], 0, 0, 0);
-            src[kSrcNoiseKey][k] = V.nkeyGate.processSample(src[kSrcNoise][k], 0, key).left;
+            s[k] = V.nkeyGate.processSample(noise[k], 0, key).left;
         });
     }
 
     if (on(p.vdivOn)) {
+        int32* a = produce(kSrcDivA);
+        int32* b = produce(kSrcDivB);
         each([&](int k) {
             Voice& V = voices[k];
-            src[kSrcDivA][k] =
-                V.vdivFilter[0].processSample(vdivWord[0], note[k], rv(k, kVdivAFm)).low;
-            src[kSrcDivB][k] =
-                V.vdivFilter[1].processSample(vdivWord[1], note[k], rv(k, kVdivBFm)).low;
+            a[k] = V.vdivFilter[0].processSample(vdivWord[0], note[k], rv(k, kVdivAFm)).low;
+            b[k] = V.vdivFilter[1].processSample(vdivWord[1], note[k], rv(k, kVdivBFm)).low;
         });
     }
 
     if (on(p.sbOn)) {
-        const int32* mix = p.sbMixin >= 0 && p.sbMixin < kSineBankMixable ? src[p.sbMixin] : kNone;
+        const int32* mix = p.sbMixin < kSineBankMixable ? row(p.sbMixin) : kNone;
         const int master = on(p.sbMaster) ? 1 : 0;
+        int32* s = produce(kSrcSineBank);
         each([&](int k) {
             Voice& V = voices[k];
-            src[kSrcSineBank][k] =
-                V.sineBank.processSample(V.oscPitch[master], mix[k], rv(k, kSbSync), nullptr);
+            s[k] = V.sineBank.processSample(V.oscPitch[master], mix[k], rv(k, kSbSync), nullptr);
         });
     }
 
@@ -345,11 +367,10 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (on(p.vuvOn)) {
         const bool direct = p.vuvNoiseDirect != 0;
         const bool swap = on(p.vuvSwap);
-        const auto w = vuvXfade.weights(vuvWord);
         each([&](int k) {
             int32 nz = voices[k].vuvNoise.processSample();
             if (!direct) nz = vuvNoiseMixer.processSample(nz, nz, nz);
-            x[k] = XFade::mix(w, swap ? nz : x[k], swap ? x[k] : nz);
+            x[k] = vuvXfade.processSample(swap ? nz : x[k], swap ? x[k] : nz, vuvWord);
         });
     }
 
@@ -798,46 +819,62 @@ void Chain::controlTick() {
     const bool postOn = on(p.postOn);
     if (shared && postOn) postWord = postEnvShared.tick(monoGate, 0, kUnity);
 
-    for (int k = 0; k < activeVoices; ++k) {
-        Voice& V = voices[k];
-        const int32 g = gate[k];
-        const int32 note = noteSignal(k);
+    // The voices' modules, each across the voices, as in the carriers.
+    const auto each = [n = activeVoices](auto&& f) {
+        for (int k = 0; k < n; ++k) f(k);
+    };
+    int32 note[kVoices];
+    each([&](int k) { note[k] = noteSignal(k); });
 
-        if (p.portMode == kPortA) {
-            V.portPitch = V.portA.tick(note, kGlideEnable);
-        } else if (p.portMode == kPortB) {
-            // PortamentoB sees the held gate, without the retrigger gap.
-            V.portPitch = V.portB.tick(note, polyAllocator.voices[k].gate ? kUnity : 0);
-        }
+    if (p.portMode == kPortA) {
+        each([&](int k) { voices[k].portPitch = voices[k].portA.tick(note[k], kGlideEnable); });
+    } else if (p.portMode == kPortB) {
+        // PortamentoB sees the held gate, without the retrigger gap.
+        each([&](int k) {
+            const int32 held = polyAllocator.voices[k].gate ? kUnity : 0;
+            voices[k].portPitch = voices[k].portB.tick(note[k], held);
+        });
+    }
 
-        for (int i = 0; i < 2; ++i) {
-            const LfoParams& lfo = p.lfo[i];
-            if (!on(lfo.on)) continue;
-            const int32 sync = on(lfo.resetOnGate) ? g : 0;
-            int32 u = lfo.mode == kLfoSlaveMode ? V.lfoSlave[i].tick(lfoMaster(lfo, V), sync)
-                                                : V.lfoA[i].tick(0, 0, sync);
-            if (on(lfo.unipolar) && u < 0) u = clampWord(-int64{u});
+    for (int i = 0; i < 2; ++i) {
+        const LfoParams& lfo = p.lfo[i];
+        if (!on(lfo.on)) continue;
+        const bool resetOnGate = on(lfo.resetOnGate);
+        const bool slave = lfo.mode == kLfoSlaveMode;
+        const bool unipolar = on(lfo.unipolar);
+        each([&](int k) {
+            Voice& V = voices[k];
+            const int32 sync = resetOnGate ? gate[k] : 0;
+            int32 u =
+                slave ? V.lfoSlave[i].tick(lfoMaster(lfo, V), sync) : V.lfoA[i].tick(0, 0, sync);
+            if (unipolar && u < 0) u = clampWord(-int64{u});
             V.lfoWord[i] = u;
-        }
+        });
+    }
 
-        if (on(p.menvOn)) V.menvWord = V.menv.tick(g, 0, kUnity);
-        if (on(p.vcaOn)) {
-            const int32 G = p.vcaGate == kGateFromInput ? inputGate : g;
-            if (p.vcaModule == kVcaModEnv)
-                V.vcaWord = V.vcaModEnv.tick(G, 0, kUnity);
-            else if (p.vcaModule == kVcaSmooth)
-                V.vcaWord = V.vcaSmooth.tick(G);
-            else
-                V.vcaWord = V.vcaEnv.tick(G, 0, kUnity);
-        }
-        if (on(p.drumOn)) V.drum.controlTick(g, kUnity, note);
-        if (on(p.spkOn)) V.spkNext = V.spkState <= 0 ? kUnity : 0;
-        if (on(p.subOn)) {
+    if (on(p.menvOn))
+        each([&](int k) { voices[k].menvWord = voices[k].menv.tick(gate[k], 0, kUnity); });
+    if (on(p.vcaOn)) {
+        const bool fromInput = p.vcaGate == kGateFromInput;
+        const auto G = [&](int k) { return fromInput ? inputGate : gate[k]; };
+        if (p.vcaModule == kVcaModEnv)
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaModEnv.tick(G(k), 0, kUnity); });
+        else if (p.vcaModule == kVcaSmooth)
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaSmooth.tick(G(k)); });
+        else
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaEnv.tick(G(k), 0, kUnity); });
+    }
+    if (on(p.drumOn)) each([&](int k) { voices[k].drum.controlTick(gate[k], kUnity, note[k]); });
+    if (on(p.spkOn)) each([&](int k) { voices[k].spkNext = voices[k].spkState <= 0 ? kUnity : 0; });
+    if (on(p.subOn)) {
+        each([&](int k) {
+            Voice& V = voices[k];
             V.subNextA = V.subA <= 0 ? kUnity : 0;
             V.subNextB = V.subB <= 0 ? kUnity : 0;
-        }
-        if (!shared && postOn) V.postWord = V.postEnv.tick(g, 0, kUnity);
+        });
     }
+    if (!shared && postOn)
+        each([&](int k) { voices[k].postWord = voices[k].postEnv.tick(gate[k], 0, kUnity); });
 }
 
 } // namespace zarn

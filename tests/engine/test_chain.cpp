@@ -596,6 +596,66 @@ TEST(ChainRouting, RouteSources) {
     }
 }
 
+// The flow reads each route through the word resolved at patch application: for
+// every source, voice and synthesis mode that word holds what routeValue gives,
+// ramped constants included, and a later application resolves again.
+TEST(ChainRouting, FlowRoutesReadTheirSources) {
+    const auto chain = std::make_unique<Chain>();
+    Chain& c = *chain;
+    const auto fill = [&](int32 base) {
+        for (int k = 0; k < Chain::kVoices; ++k) {
+            Chain::Voice& v = c.voices[k];
+            v.lfoWord[0] = base + 100 * k + 1;
+            v.lfoWord[1] = base + 100 * k + 2;
+            v.menvWord = base + 100 * k + 4;
+            v.vcaWord = base + 100 * k + 5;
+            v.portPitch = base + 100 * k + 7;
+        }
+        for (int j = 0; j < Chain::kBlocks; ++j) {
+            c.blocks[j].outvcaWord = base + 5000 + 100 * j + 6;
+            c.blocks[j].olfoWord[0] = base + 5000 + 100 * j + 9;
+            c.blocks[j].olfoWord[1] = base + 5000 + 100 * j + 10;
+        }
+        c.vefWord = base + 3;
+        c.ringWord = base + 11;
+        c.ptrkWord = base + 12;
+        c.mainWord = base + 13;
+        c.vptWord = base + 14;
+        c.vsmWord = base + 15;
+        for (int i = 0; i < Chain::kNamedRoutes; ++i) c.routeConst[i] = base + 9000 + i;
+    };
+    const auto check = [&](const std::string& what) {
+        for (int r = 0; r < Chain::kFlowRoutes; ++r)
+            for (int k = 0; k < Chain::kVoices; ++k)
+                ASSERT_EQ(c.flowRoute(k, r), c.routeValue(c.flowRouteOf(r), c.voices[k]))
+                    << what << " route " << r << " voice " << k;
+    };
+    for (int synthesis : {0, Chain::kSharedSynthesis}) {
+        for (int src = -1; src <= 16; ++src) {
+            Patch p = initPatch();
+            p.archSynthesis = synthesis;
+            p.ogcCtl = src;
+            int level = 0;
+            for (const std::string_view name : patchFieldNames()) {
+                const std::string n(name);
+                std::string value;
+                if (n.starts_with("route.") && n.ends_with(".src")) value = std::to_string(src);
+                if (n.starts_with("route.") && n.ends_with(".constLevel"))
+                    value = std::to_string(level++ % 130);
+                if (!value.empty()) {
+                    ASSERT_TRUE(setPatchField(p, n, value)) << n;
+                }
+            }
+            c.setPatch(p);
+            const std::string what = std::to_string(synthesis) + "/" + std::to_string(src);
+            fill(1000);
+            check(what);
+            fill(2000); // the words move; the resolved routes follow them
+            check(what);
+        }
+    }
+}
+
 TEST(ChainRouting, NoteSignal) {
     const auto chain = std::make_unique<Chain>();
     chain->polyAllocator.voices[3].key = 60;
