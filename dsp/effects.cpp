@@ -387,15 +387,16 @@ void Phaser::processEach(Lanes lanes, Phaser* const* ph, int n, int32* x, const 
                          const int32* spreadMod) {
     int i = 0;
 #ifdef ZARN_EFFECTS_X86
+    // Fewer than eight phasers fill too few lanes to pay for the trip through them.
     if (lanes == Lanes::avx512) {
-        for (; i < n; i += PhaserLanes::kWidth) {
+        for (; n - i >= 8; i += PhaserLanes::kWidth) {
             const int m = std::min(PhaserLanes::kWidth, n - i);
             PhaserLanes::Words w;
             PhaserLanes::enter(ph + i, m, x + i, cfMod + i, spreadMod + i, w);
             PhaserLanes::stagesAvx512(w);
             PhaserLanes::leave(ph + i, m, w, x + i);
         }
-        return;
+        i = std::min(i, n);
     }
 #endif
     (void)lanes;
