@@ -80,4 +80,58 @@ void BM_Phaser(benchmark::State& state) {
 }
 BENCHMARK(BM_Phaser);
 
+// Sixteen phasers, as the sixteen output blocks of per-voice synthesis run them: one
+// call per phaser against one batch call. Items are island samples (16 phaser calls).
+constexpr int kBlocks = 16;
+
+std::array<Phaser, kBlocks> makePhasers() {
+    std::array<Phaser, kBlocks> ph;
+    for (int j = 0; j < kBlocks; ++j) {
+        ph[j].setParam(Phaser::Param::lfo, 1);
+        ph[j].setParam(Phaser::Param::peaks, 5);
+        ph[j].setParam(Phaser::Param::rate, 40 + j);
+    }
+    return ph;
+}
+
+void BM_Phaser16_Single(benchmark::State& state) {
+    const auto signal = makeSignal();
+    auto ph = makePhasers();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        int32 x[kBlocks];
+        for (int j = 0; j < kBlocks; ++j)
+            x[j] = ph[j].processSample(signal[(i + 37 * j) & (signal.size() - 1)], 0x100000, 0);
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) & (signal.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Phaser16_Single);
+
+void BM_Phaser16_Each(benchmark::State& state, Phaser::Lanes lanes) {
+    if (!Phaser::lanesAvailable(lanes)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const auto signal = makeSignal();
+    auto ph = makePhasers();
+    Phaser* ptr[kBlocks];
+    for (int j = 0; j < kBlocks; ++j) ptr[j] = &ph[j];
+    int32 cf[kBlocks];
+    int32 sp[kBlocks] = {};
+    for (int32& c : cf) c = 0x100000;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        int32 x[kBlocks];
+        for (int j = 0; j < kBlocks; ++j) x[j] = signal[(i + 37 * j) & (signal.size() - 1)];
+        Phaser::processEach(lanes, ptr, kBlocks, x, cf, sp);
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) & (signal.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_Phaser16_Each, portable, Phaser::Lanes::portable);
+BENCHMARK_CAPTURE(BM_Phaser16_Each, avx512, Phaser::Lanes::avx512);
+
 } // namespace

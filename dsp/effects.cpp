@@ -2,6 +2,12 @@
 
 #include "dsp/tables.h"
 
+#include <algorithm>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zarn {
 namespace {
 
@@ -178,6 +184,21 @@ void Phaser::controlTick(int cfMod, int spreadMod) {
     damp = store(load(spread) - int64{spread} * coefA);
 }
 
+namespace {
+
+// One all-pass stage on its two state words; returns the stage's output.
+[[gnu::always_inline]] inline int64 phaserStage(int32& s1, int32& s2, int32 coefA, int32 damp,
+                                                int64 acc) {
+    const int32 band = s2;
+    const int64 low = load(s1) + mul(coefA, band);
+    const int32 high = storeOne(acc - 4 * int64{damp} * band - low);
+    s1 = storeOne(low);
+    s2 = storeOne(load(band) + mul(coefA, high));
+    return low + load(high) - 4 * int64{damp} * s2;
+}
+
+} // namespace
+
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
     if (controlDue(count)) controlTick(cfMod, spreadMod);
 
@@ -189,18 +210,224 @@ int Phaser::processSample(int x, int cfMod, int spreadMod) {
     int32 out = 0;
     const int tapAfter = knobs[static_cast<int>(Param::peaks)];
     for (int j = 0; j < kStages; ++j) {
-        const int32 band = st2[j];
-        const int64 low = load(st1[j]) + mul(coefA, band);
-        const int32 high = storeOne(acc - 4 * int64{damp} * band - low);
-        st1[j] = storeOne(low);
-        st2[j] = storeOne(load(band) + mul(coefA, high));
-        acc = low + load(high) - 4 * int64{damp} * st2[j]; // the stage's all-pass output
+        acc = phaserStage(st1[j], st2[j], coefA, damp, acc);
         if (j == tapAfter) out = store(acc);
     }
     lastOut = out;
 
     if (knobs[static_cast<int>(Param::bypass)]) return in;
     return store(16 * int64{fb.wetMix} * out + mul(fb.dryMix, in));
+}
+
+// processSample of K phasers with their stages interleaved: each stage of one phaser
+// runs next to the same stage of the others.
+template <int K>
+void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const int32* spreadMod) {
+    int64 acc[K];
+    int64 tapped[K] = {}; // the accumulator after the tapped stage
+    int32 in[K];
+    int32 coef[K];
+    int32 dmp[K];
+    int tapAfter[K];
+    for (int i = 0; i < K; ++i) {
+        Phaser& p = *ph[i];
+        if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
+        const int64 h = mul(x[i], p.words[static_cast<int>(Param::inputLevel)]);
+        in[i] = store(h);
+        acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);
+        coef[i] = p.coefA;
+        dmp[i] = p.damp;
+        tapAfter[i] = p.knobs[static_cast<int>(Param::peaks)];
+    }
+    for (int j = 0; j < kStages; ++j) {
+        for (int i = 0; i < K; ++i) {
+            acc[i] = phaserStage(ph[i]->st1[j], ph[i]->st2[j], coef[i], dmp[i], acc[i]);
+            tapped[i] = j == tapAfter[i] ? acc[i] : tapped[i];
+        }
+    }
+    for (int i = 0; i < K; ++i) {
+        Phaser& p = *ph[i];
+        const int32 out = tapAfter[i] < kStages ? store(tapped[i]) : 0;
+        p.lastOut = out;
+        x[i] = p.knobs[static_cast<int>(Param::bypass)]
+                   ? in[i]
+                   : store(16 * int64{p.fb.wetMix} * out + mul(p.fb.dryMix, in[i]));
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZARN_EFFECTS_X86 1
+
+// Up to sixteen phasers in lane order: the steps before and after the stages run per
+// phaser as processSample has them, the stages on two vectors of eight 64-bit lanes.
+// Lanes past the last phaser hold zeros and are dropped.
+struct PhaserLanes {
+    static constexpr int kWidth = 16;
+    struct Words {
+        alignas(64) int64 st1[Phaser::kStages][kWidth];
+        alignas(64) int64 st2[Phaser::kStages][kWidth];
+        alignas(64) int64 acc[kWidth];
+        alignas(64) int64 tapped[kWidth];
+        alignas(64) int64 coef[kWidth];
+        alignas(64) int64 damp[kWidth];
+        alignas(64) int64 tap[kWidth];
+        int32 in[kWidth];
+    };
+
+    static void enter(Phaser* const* ph, int m, const int32* x, const int32* cfMod,
+                      const int32* spreadMod, Words& w) {
+        for (int i = 0; i < kWidth; ++i) {
+            if (i >= m) {
+                for (int j = 0; j < Phaser::kStages; ++j) w.st1[j][i] = w.st2[j][i] = 0;
+                w.acc[i] = w.coef[i] = w.damp[i] = w.tap[i] = 0;
+                continue;
+            }
+            Phaser& p = *ph[i];
+            if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
+            const int64 h = mul(x[i], p.words[static_cast<int>(Phaser::Param::inputLevel)]);
+            w.in[i] = dsp24::store(h);
+            w.acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);
+            w.coef[i] = p.coefA;
+            w.damp[i] = p.damp;
+            w.tap[i] = p.knobs[static_cast<int>(Phaser::Param::peaks)];
+            for (int j = 0; j < Phaser::kStages; ++j) {
+                w.st1[j][i] = p.st1[j];
+                w.st2[j][i] = p.st2[j];
+            }
+        }
+    }
+
+    static void leave(Phaser* const* ph, int m, const Words& w, int32* x) {
+        for (int i = 0; i < m; ++i) {
+            Phaser& p = *ph[i];
+            for (int j = 0; j < Phaser::kStages; ++j) {
+                p.st1[j] = static_cast<int32>(w.st1[j][i]);
+                p.st2[j] = static_cast<int32>(w.st2[j][i]);
+            }
+            const int32 out = w.tap[i] < Phaser::kStages ? dsp24::store(w.tapped[i]) : 0;
+            p.lastOut = out;
+            x[i] = p.knobs[static_cast<int>(Phaser::Param::bypass)]
+                       ? w.in[i]
+                       : dsp24::store(16 * int64{p.fb.wetMix} * out + mul(p.fb.dryMix, w.in[i]));
+        }
+    }
+
+    static void stagesAvx512(Words& w);
+};
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+// GCC 12's AVX-512 intrinsics fill their unmasked results from a self-initialised
+// placeholder, which its uninitialised-use warning takes for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// storeOne in every lane: the clamp to the accumulator range, then the shift.
+inline __m512i storeLanes(__m512i acc) {
+    const __m512i lo = _mm512_set1_epi64(kAccMin);
+    const __m512i hi = _mm512_set1_epi64(kAccMax);
+    return _mm512_srai_epi64(_mm512_min_epi64(_mm512_max_epi64(acc, lo), hi), 24);
+}
+
+inline __m512i loadLanes(__m512i word) {
+    return _mm512_slli_epi64(word, 24);
+}
+
+// The lanes' words are sign-extended, so the low halves' products are exact.
+inline __m512i mulLanes(__m512i a, __m512i b) {
+    return _mm512_mul_epi32(a, b);
+}
+
+inline __m512i at(const int64* p) {
+    return _mm512_load_si512(p);
+}
+
+} // namespace
+
+// phaserStage in the lanes, the two vectors side by side.
+void PhaserLanes::stagesAvx512(Words& w) {
+    constexpr int kVectors = kWidth / 8;
+    __m512i acc[kVectors], tapped[kVectors], coef[kVectors], damp[kVectors], tap[kVectors];
+    for (int g = 0; g < kVectors; ++g) {
+        acc[g] = at(w.acc + 8 * g);
+        tapped[g] = _mm512_setzero_si512();
+        coef[g] = at(w.coef + 8 * g);
+        damp[g] = at(w.damp + 8 * g);
+        tap[g] = at(w.tap + 8 * g);
+    }
+    for (int j = 0; j < Phaser::kStages; ++j) {
+        for (int g = 0; g < kVectors; ++g) {
+            const __m512i band = at(w.st2[j] + 8 * g);
+            const __m512i low = _mm512_add_epi64(loadLanes(at(w.st1[j] + 8 * g)),
+                                                 _mm512_slli_epi64(mulLanes(coef[g], band), 1));
+            const __m512i high = storeLanes(_mm512_sub_epi64(
+                _mm512_sub_epi64(acc[g], _mm512_slli_epi64(mulLanes(damp[g], band), 2)), low));
+            const __m512i s2 = storeLanes(
+                _mm512_add_epi64(loadLanes(band), _mm512_slli_epi64(mulLanes(coef[g], high), 1)));
+            _mm512_store_si512(w.st1[j] + 8 * g, storeLanes(low));
+            _mm512_store_si512(w.st2[j] + 8 * g, s2);
+            acc[g] = _mm512_sub_epi64(_mm512_add_epi64(low, loadLanes(high)),
+                                      _mm512_slli_epi64(mulLanes(damp[g], s2), 2));
+            const __mmask8 here = _mm512_cmpeq_epi64_mask(tap[g], _mm512_set1_epi64(j));
+            tapped[g] = _mm512_mask_blend_epi64(here, tapped[g], acc[g]);
+        }
+    }
+    for (int g = 0; g < kVectors; ++g) _mm512_store_si512(w.tapped + 8 * g, tapped[g]);
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+#endif
+
+void Phaser::processEach(Lanes lanes, Phaser* const* ph, int n, int32* x, const int32* cfMod,
+                         const int32* spreadMod) {
+    int i = 0;
+#ifdef ZARN_EFFECTS_X86
+    // Fewer than eight phasers fill too few lanes to pay for the trip through them.
+    if (lanes == Lanes::avx512) {
+        for (; n - i >= 8; i += PhaserLanes::kWidth) {
+            const int m = std::min(PhaserLanes::kWidth, n - i);
+            PhaserLanes::Words w;
+            PhaserLanes::enter(ph + i, m, x + i, cfMod + i, spreadMod + i, w);
+            PhaserLanes::stagesAvx512(w);
+            PhaserLanes::leave(ph + i, m, w, x + i);
+        }
+        i = std::min(i, n);
+    }
+#endif
+    (void)lanes;
+    for (; i + kSideBySide <= n; i += kSideBySide)
+        processGroup<kSideBySide>(ph + i, x + i, cfMod + i, spreadMod + i);
+    for (; i + 2 <= n; i += 2) processGroup<2>(ph + i, x + i, cfMod + i, spreadMod + i);
+    if (i < n) processGroup<1>(ph + i, x + i, cfMod + i, spreadMod + i);
+}
+
+bool Phaser::lanesAvailable(Lanes lanes) {
+    switch (lanes) {
+    case Lanes::portable:
+        return true;
+#ifdef ZARN_EFFECTS_X86
+    case Lanes::avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f");
+#endif
+    default:
+        return false;
+    }
+}
+
+namespace {
+const Phaser::Lanes kPhaserLanes =
+    Phaser::lanesAvailable(Phaser::Lanes::avx512) ? Phaser::Lanes::avx512 : Phaser::Lanes::portable;
+} // namespace
+
+void Phaser::processEach(Phaser* const* ph, int n, int32* x, const int32* cfMod,
+                         const int32* spreadMod) {
+    processEach(kPhaserLanes, ph, n, x, cfMod, spreadMod);
 }
 
 void Phaser::reset() {

@@ -122,8 +122,29 @@ class Phaser {
     void controlTick(int cfMod, int spreadMod);
     void reset();
 
+    // processSample on n distinct phasers: x[i] = ph[i]->processSample(x[i], cfMod[i],
+    // spreadMod[i]) for each i in turn, the same words. One phaser's stages wait on each
+    // other; the stages of a few phasers side by side keep the processor busy.
+    static void processEach(Phaser* const* ph, int n, int32* x, const int32* cfMod,
+                            const int32* spreadMod);
+
+    // The kernels behind processEach: the portable one interleaves four phasers; the
+    // AVX-512 one runs eight in the 64-bit lanes of a vector. processEach takes the
+    // widest the processor has.
+    enum class Lanes { portable, avx512 };
+    static bool lanesAvailable(Lanes lanes);
+    static void processEach(Lanes lanes, Phaser* const* ph, int n, int32* x, const int32* cfMod,
+                            const int32* spreadMod);
+
   private:
+    friend struct PhaserLanes;
+
     static constexpr int kStages = 6;
+    static constexpr int kSideBySide = 4;
+
+    template <int K>
+    static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,
+                             const int32* spreadMod);
 
     static int32 (*const laws[11])(int);
 

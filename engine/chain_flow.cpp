@@ -507,9 +507,15 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     if (compOn && p.compOutPosition == kCompLate)
         each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
     if (on(p.phOn)) {
+        Phaser* ph[kBlocks];
+        int32 cf[kBlocks];
+        int32 spread[kBlocks];
         each([&](int j) {
-            a[j] = blocks[j].ph.processSample(a[j], rv(j, kPhCfMod), rv(j, kPhSpreadMod));
+            ph[j] = &blocks[j].ph;
+            cf[j] = rv(j, kPhCfMod);
+            spread[j] = rv(j, kPhSpreadMod);
         });
+        Phaser::processEach(ph, n, a, cf, spread);
     }
 
     if (on(p.chOn)) {
