@@ -49,15 +49,43 @@ template <int N>
     }
 }
 
-// Output j is the dot product of row c[j] with the inputs x[j], each n long. Baseline
-// x86-64 runs the quads as SSE2 pairs; the AVX clone as whole quads.
-__attribute__((target_clones("avx", "default"))) void
-dots(const double* const* c, const double* const* x, int count, int n, double* out) {
+// Output j is the dot product of row c[j] with the inputs x[j], each n long.
+[[gnu::always_inline]] inline void dotsOf(const double* const* c, const double* const* x, int count,
+                                          int n, double* out) {
     int j = 0;
     for (; j + kSideBySide <= count; j += kSideBySide) dotN<kSideBySide>(c + j, x + j, n, out + j);
     for (; j + 2 <= count; j += 2) dotN<2>(c + j, x + j, n, out + j);
     for (; j < count; ++j) dotN<1>(c + j, x + j, n, out + j);
 }
+
+using Dots = void (*)(const double* const*, const double* const*, int, int, double*);
+
+// Baseline x86-64 runs the quads as SSE2 pairs; with AVX they are whole vectors. The
+// choice is a pointer set when the library loads, not an indirect function resolved by
+// the loader, which would run before the sanitizers' runtimes are ready.
+void dotsBaseline(const double* const* c, const double* const* x, int count, int n, double* out) {
+    dotsOf(c, x, count, n, out);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx")
+void dotsAvx(const double* const* c, const double* const* x, int count, int n, double* out) {
+    dotsOf(c, x, count, n, out);
+}
+#pragma GCC pop_options
+
+Dots chooseDots() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") ? dotsAvx : dotsBaseline;
+}
+#else
+Dots chooseDots() {
+    return dotsBaseline;
+}
+#endif
+
+const Dots dots = chooseDots();
 
 } // namespace
 
