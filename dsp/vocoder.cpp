@@ -262,13 +262,11 @@ using VI = int32 __attribute__((vector_size(16)));
 constexpr int kWidth = 4;
 constexpr bool kNativeShift = true;
 constexpr bool kLowProducts = true;
-inline V mulWide(V a, V b) {
-    return (V)_mm256_mul_epi32((__m256i)a, (__m256i)b);
-}
-using V2 = int64 __attribute__((vector_size(16)));
-inline V2 mulWide2(V2 a, V2 b) {
-    return (V2)_mm_mul_epi32((__m128i)a, (__m128i)b);
-}
+// The same 256-bit products and sum as the AVX2 set.
+using lanes_avx2::mulWide;
+using lanes_avx2::mulWide2;
+using lanes_avx2::sumLanes;
+using lanes_avx2::V2;
 // One two-table permute of the envelopes; a source of 16 or more gives zero.
 inline V gatherSources(const int32* envelope, const int32* sources, int c) {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(envelope));
@@ -276,11 +274,6 @@ inline V gatherSources(const int32* envelope, const int32* sources, int c) {
     const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + 8 * c));
     const __mmask8 keep = _mm256_cmplt_epi32_mask(i, _mm256_set1_epi32(16));
     return (V)_mm256_maskz_permutex2var_epi32(keep, lo, i, hi);
-}
-inline int64 sumLanes(V v) {
-    const __m128i s =
-        _mm_add_epi64(_mm256_castsi256_si128((__m256i)v), _mm256_extracti128_si256((__m256i)v, 1));
-    return _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512
