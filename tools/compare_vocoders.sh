@@ -10,7 +10,7 @@ uri=${2:-https://quorvane.example/plugins/zarn-vocoder}
 
 missing=()
 for pkg in calf-plugins lv2vocoder mda-lv2; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+  [[ $(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null) == "install ok installed" ]] ||
     missing+=("$pkg")
 done
 if ((${#missing[@]})); then

@@ -12,7 +12,7 @@ packages=(
 )
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = 'install ok installed' ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   cmd="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
@@ -26,6 +26,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The JSON number test runs under a decimal-comma locale when one exists.
-if [ "$(id -u)" -eq 0 ] && command -v localedef >/dev/null && ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
+if [ "$(id -u)" -eq 0 ] && command -v localedef >/dev/null && ! grep -qi '^de_DE.utf8$' <<<"$(locale -a 2>/dev/null)"; then
   localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
 fi

@@ -7,7 +7,10 @@ bundle=$1 uri=$2 presets=$3
 fail() { echo "LV2 bundle check: $*" >&2; exit 1; }
 [ -f "$bundle/manifest.ttl" ] || fail "no manifest.ttl in $bundle"
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
-lv2ls | grep -qxF "$uri" || fail "lv2ls does not list $uri"
+# Read the whole listing before matching: `lv2ls | grep -q` under pipefail fails at random
+# once grep stops at the first match and lv2ls dies of SIGPIPE.
+listing=$(lv2ls)
+grep -qxF "$uri" <<<"$listing" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri")
 grep -q 'Class: *Instrument Plugin' <<<"$info" || fail "not an instrument plug-in"
 grep -q 'http://lv2plug.in/ns/ext/atom#AtomPort' <<<"$info" || fail "no atom port for MIDI"
