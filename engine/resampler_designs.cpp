@@ -11,7 +11,7 @@ namespace {
 
 struct Designs {
     std::mutex lock;
-    // Weak: a design goes with its last holder, and the process keeps nothing unused.
+    // Weak: a table is freed with its last holder; its emptied entry goes at the next look-up.
     std::map<ResamplerDesign::Key, std::weak_ptr<const ResamplerDesign>> byKey;
 
     void dropUnheld() {
