@@ -63,10 +63,17 @@ void EngineProcess(benchmark::State& state) {
 }
 
 // 8000 Hz is the lowest supported rate; 44112 Hz has the longest prototypes of all.
+// Each pass comes from 96000 Hz, which needs no tables, so that the rate's tables are
+// designed anew rather than kept from the pass before.
 void EnginePrepare(benchmark::State& state) {
     const double rate = double(state.range(0));
     auto e = std::make_unique<zarn::Engine>();
-    for (auto _ : state) benchmark::DoNotOptimize(e->prepare(rate, 4096));
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->prepare(zarn::RateConverter::kIslandRate, 4096);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(e->prepare(rate, 4096));
+    }
 }
 
 } // namespace

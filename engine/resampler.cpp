@@ -119,19 +119,15 @@ double PolyphaseResampler::kaiserLength(double a, double transition) {
     return (a - 7.95) / (14.357078426905355 * transition) + 1.0;
 }
 
-void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, double cutoff,
-                                     double beta) {
-    phases = std::max(phaseCount, 1);
-    step = std::max(stepSize, 1);
-    stepWhole = step / phases;
-    stepRest = step % phases;
-    const int n = std::max(length, 0);
+ResamplerDesign::ResamplerDesign(const Key& key) {
+    const int phases = key.phases;
+    const int n = key.length;
     const double centre = n / 2.0;
     taps = n / phases + 1;
 
     // The prototype, read row by row: tap j of row p is h[p + j * phases].
-    const double i0Beta = besselI0(beta);
-    const double w = 2.0 * M_PI * cutoff;
+    const double i0Beta = besselI0(key.beta);
+    const double w = 2.0 * M_PI * key.cutoff;
     auto prototype = [&](int k) {
         if (k > n) return 0.0;
         const double t = k - centre;
@@ -141,7 +137,7 @@ void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, d
             const double u = 1.0 - (t / centre) * (t / centre);
             v = u > 0.0 ? std::sqrt(u) : 0.0;
         }
-        return besselI0(beta * v) / i0Beta * sinc;
+        return besselI0(key.beta * v) / i0Beta * sinc;
     };
 
     coefficients.assign(std::size_t(phases) * taps, 0.0);
@@ -156,6 +152,16 @@ void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, d
         if (sum != 0.0)
             for (int j = 0; j < taps; ++j) r[j] /= sum;
     }
+}
+
+void PolyphaseResampler::prepareHalf(int phaseCount, int stepSize, int length, double cutoff,
+                                     double beta) {
+    phases = std::max(phaseCount, 1);
+    step = std::max(stepSize, 1);
+    stepWhole = step / phases;
+    stepRest = step % phases;
+    design = ResamplerDesign::shared({phases, std::max(length, 0), cutoff, beta});
+    taps = design->taps;
     // Room for a run of inputs behind the kept ones, so that they move only now and then.
     history.assign(std::size_t(taps) - 1 + std::max(taps, kChunk), 0.0);
     reset();

@@ -4,10 +4,37 @@
 // chosen so that the delays are whole host samples the Engine can report.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zarn {
+
+// The rows of one polyphase filter. A design depends only on its key, so every resampler
+// in the process that asks for the same key shares one, read-only: instances and channels
+// at one rate hold each table once. It lives as long as its last holder.
+class ResamplerDesign {
+  public:
+    struct Key {
+        std::int32_t phases = 1;
+        std::int32_t length = 0; // prototype length; it has length + 1 taps
+        double cutoff = 0;       // a fraction of the common rate
+        double beta = 0;         // of the Kaiser window
+        auto operator<=>(const Key&) const = default;
+    };
+
+    // Designs the prototype and splits it into rows (slow; allocates).
+    explicit ResamplerDesign(const Key& key);
+    // The design for a key: the one already held in the process, or a new one. Locks
+    // and allocates: for preparation only, never on the audio thread.
+    static std::shared_ptr<const ResamplerDesign> shared(const Key& key);
+    // How many designs the process holds.
+    static int held();
+
+    std::int32_t taps = 0;            // per row: floor(length / phases) + 1
+    std::vector<double> coefficients; // phases x taps, each row oldest-sample-first
+};
 
 class PolyphaseResampler {
   public:
@@ -18,7 +45,8 @@ class PolyphaseResampler {
     // Prototype length for a transition width given as a fraction of the filter's rate.
     static double kaiserLength(double attenuationDb, double transition);
 
-    // Designs the filter (allocates; never on the audio thread).
+    // Takes the filter's design, shared with every resampler of the same design
+    // (locks and allocates; never on the audio thread).
     void prepareHalf(int phases, int step, int length, double cutoff, double beta);
     void reset();
     // Consumes count inputs and returns how many outputs were written.
@@ -27,7 +55,7 @@ class PolyphaseResampler {
     bool designed() const { return taps > 0; }
     int tapsPerRow() const { return taps; }
     int rows() const { return phases; }
-    const double* row(int p) const { return coefficients.data() + std::size_t(p) * taps; }
+    const double* row(int p) const { return design->coefficients.data() + std::size_t(p) * taps; }
 
   private:
     std::int32_t phases = 1;
@@ -35,7 +63,7 @@ class PolyphaseResampler {
     std::int32_t stepWhole = 1; // step = stepWhole * phases + stepRest
     std::int32_t stepRest = 0;
     std::int32_t taps = 0;
-    std::vector<double> coefficients; // phases x taps, each row oldest-sample-first
+    std::shared_ptr<const ResamplerDesign> design;
     // Inputs per pass, and outputs gathered before they are summed.
     static constexpr int kChunk = 64;
     static constexpr int kMaxPending = 64;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 namespace zarn {
@@ -157,6 +158,14 @@ bool acceptableStateText(std::string_view text) {
     return true;
 }
 
+// The framework's shared generator keeps its state unguarded, and a host may make
+// instances on several threads at once.
+std::uint64_t drawNonce() {
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    return std::uint64_t(juce::Random::getSystemRandom().nextInt64());
+}
+
 } // namespace
 
 //==============================================================================
@@ -214,7 +223,7 @@ ZarnVocoderProcessor::ZarnVocoderProcessor()
     presets = std::move(bank.presets);
     presetErrors = juce::String::fromUTF8(bank.errors.data(), int(bank.errors.size()));
 
-    presetNonce = std::uint64_t(juce::Random::getSystemRandom().nextInt64());
+    presetNonce = drawNonce();
     {
         const std::lock_guard lock(presetLock);
         const SelectionPhase phase(presetSeq);

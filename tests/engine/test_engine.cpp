@@ -131,6 +131,29 @@ TEST(Engine, LatencyOfBothRoads) {
     EXPECT_EQ(e->latencySamples(true), 0);
 }
 
+// Instances and channels at one rate share every converter table; a table goes with
+// the last Engine that uses it, whether that Engine moves to another rate or is destroyed.
+TEST(Engine, InstancesAtOneRateShareTheirConverterTables) {
+    const int before = ResamplerDesign::held();
+    auto a = makeEngine();
+    auto b = makeEngine();
+    ASSERT_TRUE(a->prepare(48000, 256));
+    const int at48k = ResamplerDesign::held() - before;
+    ASSERT_TRUE(a->prepare(44100, 256));
+    // Host to island (one table for all four converters), island to host with and
+    // without the droop filter's extra samples, and the input model's two stages.
+    EXPECT_EQ(ResamplerDesign::held(), before + 5);
+    ASSERT_TRUE(b->prepare(44100, 512));
+    EXPECT_EQ(ResamplerDesign::held(), before + 5);
+
+    ASSERT_TRUE(a->prepare(48000, 256));
+    EXPECT_EQ(ResamplerDesign::held(), before + 5 + at48k);
+    b.reset();
+    EXPECT_EQ(ResamplerDesign::held(), before + at48k);
+    a.reset();
+    EXPECT_EQ(ResamplerDesign::held(), before);
+}
+
 TEST(Engine, ConvertInput) {
     const struct {
         double x;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -146,6 +147,34 @@ TEST(PolyphaseResampler, EveryRowHasUnitDcGain) {
         for (int j = 0; j < r.tapsPerRow(); ++j) sum += r.row(p)[j];
         EXPECT_NEAR(sum, 1.0, 1e-12) << p;
     }
+}
+
+// The rows depend on the prototype alone (not on the step), so every resampler asking
+// for one shares one table, which lives exactly as long as some resampler holds it.
+TEST(ResamplerDesign, OneTablePerPrototypeHeldByItsUsers) {
+    const double beta = PolyphaseResampler::kaiserBeta(110);
+    const double cutoff = 21025.0 / 14112000.0;
+    const int before = ResamplerDesign::held();
+    {
+        PolyphaseResampler a, b, c;
+        a.prepareHalf(320, 147, 2 * 320 * 77, cutoff, beta);
+        b.prepareHalf(320, 1, 2 * 320 * 77, cutoff, beta);
+        c.prepareHalf(320, 147, 2 * 320 * 77, cutoff * 1.001, beta);
+        EXPECT_EQ(a.row(5), b.row(5));
+        EXPECT_NE(a.row(5), c.row(5));
+        EXPECT_EQ(ResamplerDesign::held(), before + 2);
+
+        // The shared table is the one a resampler would design for itself.
+        const ResamplerDesign own({320, 2 * 320 * 77, cutoff, beta});
+        ASSERT_EQ(own.taps, a.tapsPerRow());
+        EXPECT_TRUE(std::equal(own.coefficients.begin(), own.coefficients.end(), a.row(0)));
+
+        a.prepareHalf(147, 320, 2 * 320 * 39, cutoff, beta); // b still holds the first
+        EXPECT_EQ(ResamplerDesign::held(), before + 3);
+        b = PolyphaseResampler{};
+        EXPECT_EQ(ResamplerDesign::held(), before + 2);
+    }
+    EXPECT_EQ(ResamplerDesign::held(), before);
 }
 
 TEST(PolyphaseResampler, KaiserFormulas) {

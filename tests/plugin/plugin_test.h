@@ -17,6 +17,11 @@ struct ProcessorProbe {
     static std::uint64_t appliedToken(const ZarnVocoderProcessor& p) { return p.appliedToken; }
     static int appliedPreset(const ZarnVocoderProcessor& p) { return p.appliedPreset; }
     static std::uint32_t engineSeed(const ZarnVocoderProcessor& p) { return p.engine.seed; }
+    // Restarts the Engine from a given seed, so that two instances sound alike.
+    static void reseed(ZarnVocoderProcessor& p, std::uint32_t seed) {
+        p.engine.seed = seed;
+        p.engine.reset();
+    }
     static const Controls& lastControls(const ZarnVocoderProcessor& p) { return p.lastControls; }
     static const GainRamp& inputRamp(const ZarnVocoderProcessor& p) { return p.inputRamp; }
     static const GainRamp& outputRamp(const ZarnVocoderProcessor& p) { return p.outputRamp; }

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/resampler.h"
+
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <barrier>
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -74,6 +82,80 @@ TEST(Stress, SelectionStateAndAudioBlocksRun) {
     EXPECT_GT(takeOvers.load(), 0);
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(Probe::seq(*p) % 2, 0);
+}
+
+// A host may make and drop instances on any of its threads, at the same rate or not.
+// The converter tables they share are designed, used and freed while other instances
+// come and go: each instance still sounds exactly as one made alone, and once the last
+// one is gone no table is left behind.
+TEST(Stress, InstancesMadeAndDroppedOnManyThreads) {
+    constexpr int kThreads = 4, kRounds = 3, kBlocks = 24, kBlock = 64;
+    constexpr std::array<double, 2> kRates = {44100, 48000};
+    const int tablesBefore = ResamplerDesign::held();
+
+    const auto render = [&](Processor& p) {
+        Probe::reseed(p, 1);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer(2, kBlock);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int i = 0; i < kBlock; ++i) {
+                const float x = float(0.3 * std::sin(0.05 * (b * kBlock + i)));
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, x);
+            }
+            midi.clear();
+            if (b == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+            p.processBlock(buffer, midi);
+            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + kBlock);
+        }
+        return out;
+    };
+    // The client's wrapper type is a global the processor reads as it is made: it is set
+    // once for every thread.
+    const auto wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType =
+        juce::AudioProcessor::wrapperType_LV2;
+    const auto make = [&](double rate) {
+        auto p = std::make_unique<Processor>();
+        p->prepareToPlay(rate, kBlock);
+        return p;
+    };
+    // Made and dropped alone, so that the threads start with no tables at all.
+    std::array<std::vector<float>, kRates.size()> alone;
+    for (std::size_t k = 0; k < kRates.size(); ++k) {
+        alone[k] = render(*make(kRates[k]));
+        // A silent rendering would make the comparison below say nothing.
+        ASSERT_GT(*std::max_element(alone[k].begin(), alone[k].end()), 0.01f) << kRates[k];
+    }
+    ASSERT_EQ(ResamplerDesign::held(), tablesBefore);
+
+    // Each round every thread makes an instance and leaves it for its neighbour, which
+    // drops it while the others make the next round's: two rounds' slots take turns.
+    std::array<std::array<std::unique_ptr<Processor>, kThreads>, 2> slots;
+    std::barrier handOver(kThreads);
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const std::size_t k = std::size_t(t + round) % kRates.size();
+                auto p = make(kRates[k]);
+                const auto out = render(*p);
+                if (out.size() != alone[k].size() ||
+                    std::memcmp(out.data(), alone[k].data(), out.size() * sizeof(float)) != 0)
+                    differing.fetch_add(1);
+                auto& mine = slots[std::size_t(round % 2)];
+                mine[std::size_t(t)] = std::move(p);
+                handOver.arrive_and_wait();
+                mine[std::size_t(t + 1) % kThreads].reset();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+
+    EXPECT_EQ(differing.load(), 0);
+    EXPECT_EQ(ResamplerDesign::held(), tablesBefore);
 }
 
 } // namespace
