@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,9 +61,9 @@ constexpr int kChord[] = {48, 52, 55, 60};
 // but not held to the common loudness, peak or low-band limits.
 constexpr const char* kReportedOnly[] = {"cylon-vocoder"};
 // Presets whose output below 30 Hz while playing comes from the synthesis bank rather
-// than from their own fields: band 0 of the bank is a low-pass with unity gain at 0 Hz,
-// so the DC of the carrier band and of the bank's flooring arithmetic comes out scaled
-// by the voice's band-0 envelope, that is at the syllable rate. Reported, not held.
+// than from a field of theirs: band 0 of the bank is a low-pass that reaches 0 Hz, so
+// what the carrier and the bank's flooring arithmetic leave there comes out shaped by
+// the voice's band-0 envelope, at the syllable rate. Reported, not held.
 constexpr const char* kLowBandFromBank[] = {
     "wp-vocoder", "try-multivoc",          "noise-choir",
     "unvoiced",   "try-unvoicedvocoder02", "vc-tolv-vocoder2"};
