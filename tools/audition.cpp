@@ -64,9 +64,7 @@ constexpr const char* kReportedOnly[] = {"cylon-vocoder"};
 // than from a field of theirs: band 0 of the bank is a low-pass that reaches 0 Hz, so
 // what the carrier and the bank's flooring arithmetic leave there comes out shaped by
 // the voice's band-0 envelope, at the syllable rate. Reported, not held.
-constexpr const char* kLowBandFromBank[] = {
-    "wp-vocoder", "try-multivoc",          "noise-choir",
-    "unvoiced",   "try-unvoicedvocoder02", "vc-tolv-vocoder2"};
+constexpr const char* kLowBandFromBank[] = {"wp-vocoder", "try-multivoc", "vc-tolv-vocoder2"};
 
 int samplesAt(double seconds) {
     return static_cast<int>(seconds * kRate);

@@ -422,6 +422,9 @@ preset(
          {**osc(1, wave=3, level=124), **osc(2, wave=2, fine=70, level=116),
           "noise.on": 1, "noise.color": 40, "noise.level": 50,
           **mixer(OSC1, OSC2, NOISE)}),
+        # Blocks the carrier's DC (pulses off centre, dark noise), which band 0 of the
+        # bank would pass shaped by the voice.
+        ("carrier filter", ["FilterC"], highpass(24)),
         ("unvoiced", ["FilterA", "FilterB", "EnvFollower", "Noise", "XFade"],
          {"vuv.on": 1, "vuv.lp": 52, "vuv.hp": 100, "vuv.noiseColor": 41,
           "vuv.noiseLevel1": 100, "vuv.xfade": 0, "vuv.mod": 127}),
@@ -587,6 +590,9 @@ preset(
          {**osc(1, wave=3, kbt=0, level=124, pitch1=(PORT, 127)),
           **slave(1, 2, fine=68, level=116), **slave(2, 2, detune=76, level=104),
           **mixer(OSC1, SLV1, SLV2), "vca.on": 0}),
+        # Blocks the carrier's DC (pulses off centre, dark noise), which band 0 of the
+        # bank would pass shaped by the voice.
+        ("carrier filter", ["FilterC"], highpass(24)),
         ("unvoiced", ["FilterA", "FilterB", "EnvFollower", "Noise", "XFade"],
          {"vuv.on": 1, "vuv.lp": 52, "vuv.hp": 100, "vuv.noiseColor": 41,
           "vuv.noiseLevel1": 110, "vuv.xfade": 0, "vuv.mod": 127}),
@@ -619,6 +625,9 @@ preset(
          {**osc(1, wave=3, level=124), **slave(1, 2, fine=70, level=116),
           **slave(2, 2, detune=71, pw=64, level=40), **mixer(OSC1, SLV1, SLV2),
           "vca.on": 0}),
+        # Blocks the carrier's DC (pulses off centre, dark noise), which band 0 of the
+        # bank would pass shaped by the voice.
+        ("carrier filter", ["FilterC"], highpass(24)),
         ("unvoiced", ["FilterA", "FilterB", "EnvFollower", "Noise", "XFade"],
          {"vuv.on": 127, "vuv.lp": 56, "vuv.hp": 96, "vuv.noiseColor": 50,
           "vuv.noiseLevel1": 104}),
