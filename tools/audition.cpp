@@ -60,10 +60,10 @@ constexpr int kChord[] = {48, 52, 55, 60};
 // The worked example keeps its fields as they are given; it is measured and shown
 // but not held to the common loudness, peak or low-band limits.
 constexpr const char* kReportedOnly[] = {"cylon-vocoder"};
-// Presets whose output below 30 Hz while playing comes from the synthesis bank rather
-// than from a field of theirs: band 0 of the bank is a low-pass that reaches 0 Hz, so
-// what the carrier and the bank's flooring arithmetic leave there comes out shaped by
-// the voice's band-0 envelope, at the syllable rate. Reported, not held.
+// Presets whose output below 30 Hz while playing comes from the synthesis bank with
+// their carriers an octave or two down: band 0's envelope follows at 400/s, fast enough
+// to carry the voice's pitch ripple, and its product with carrier partials near the
+// voice's pitch holds their difference tones. Reported, not held.
 constexpr const char* kLowBandFromBank[] = {"wp-vocoder", "try-multivoc", "vc-tolv-vocoder2"};
 
 int samplesAt(double seconds) {
@@ -537,13 +537,6 @@ double median(std::vector<double> v) {
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Whether the voice reaches the analysis through the input crossfade turned down
-// (the second input off), which the presets use to give the pre-emphasis headroom.
-bool givesHeadroom(const Patch& p) {
-    return fieldValue(p, "mod.mix") == 2 && fieldValue(p, "io.voiceInput") == 0 &&
-           fieldValue(p, "mod.xfade") > 64;
-}
-
 void writeWav(const std::string& path, const Render& r) {
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
@@ -606,14 +599,14 @@ int main(int argc, char** argv) {
         const Preset* preset;
         Measures m[2];
         double fold, morph;
-        bool gated, headroom;
+        bool gated;
         std::string faults;
     };
     std::vector<Row> rows;
     for (const auto& owned : bank.presets) {
         const Preset& p = *owned;
         const Patch played = makePatch(p, playedControls(p));
-        Row row{&p, {}, foldMargin(p), 0.0, noteGated(played), givesHeadroom(played), ""};
+        Row row{&p, {}, foldMargin(p), 0.0, noteGated(played), ""};
         const uint32_t seed = 0x1234567u;
         for (std::size_t t = 0; t < std::size(takes); ++t) {
             const Render a = render(p, takes[t], false, seed);
@@ -673,7 +666,7 @@ int main(int argc, char** argv) {
         // with the voice after release.
         if (held && row.gated && lowTail > kLowTailDb) row.faults += " low-after-release";
         if (tick > kTickAllowance) row.faults += " onset-tick";
-        if (row.headroom && row.fold < kFoldMargin) row.faults += " fold";
+        if (row.fold < kFoldMargin) row.faults += " fold";
         std::printf("%-22s |", p.id.c_str());
         for (const Measures& m : row.m)
             std::printf(" %6.1f %6.1f %6.1f %5.2f |", m.loudness.integrated, m.loudness.truePeak,

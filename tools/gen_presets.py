@@ -36,6 +36,11 @@ def midi(voices, synthesis=0, octave=2, bend=2):
     }
 
 
+# The level a compressed voice settles to before the analysis: low enough that the
+# pre-emphasis keeps its headroom too (the compressor would make up a lower input).
+COMP_REF = 24
+
+
 def voice_input(headroom=False, **extra):
     # With headroom the voice comes through the input crossfade at 88, 10 dB down, so
     # that loud sibilants stay below full scale in the analysis pre-emphasis (up to
@@ -300,7 +305,7 @@ preset(
         ("voice eq", ["EqMid", "Compressor"],
          {"eq.on": 1, "eq.freq": 80, "eq.gain": 76, "eq.bw": 40, "eq.inLevel": 127,
           "comp.in.on": 1, "comp.in.attack": 0, "comp.in.release": 30,
-          "comp.in.threshold": 20, "comp.in.ratio": 24, "comp.in.refLevel": 42,
+          "comp.in.threshold": 20, "comp.in.ratio": 24, "comp.in.refLevel": COMP_REF,
           "comp.in.limiter": 18}),
         ("carrier", ["OscA", "OscSlvC", "OscSlvC", "Mixer3"],
          {**osc(1, level=124), **slave(1, 1, detune=68, level=116),
@@ -362,7 +367,9 @@ preset(
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "Expander"],
-         voice_input(headroom=True, **{"gate.in.on": 1, "gate.in.threshold": 24, "gate.in.ratio": 20,
+         voice_input(headroom=True,
+                     # the gate 10 dB lower, as the voice comes in with headroom
+                     **{"gate.in.on": 1, "gate.in.threshold": 14, "gate.in.ratio": 20,
                         "gate.in.release": 20})),
         ("tracker", ["EnvFollower", "PartialGen", "Smooth"],
          {"ptrk.on": 1, "ptrk.gain": "amp:38", "ptrk.range": 6, "ptrk.smooth": 80}),
@@ -391,7 +398,8 @@ preset(
           "and two octaves down, each voice opened by its smoothed note gate.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(2, synthesis=1)),
-        ("voice in", ["Mixer3", "FilterA"], voice_input(headroom=True, **{"vf.type": 4, "vf.freqA": 110})),
+        ("voice in", ["Mixer3", "FilterA"],
+         voice_input(headroom=True, **{"vf.type": 4, "vf.freqA": 110})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, level=124, pwm=(LFO1, 40)), **slave(1, 2, detune=52, level=116),
           **slave(2, 2, detune=40, level=94), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
@@ -451,8 +459,10 @@ preset(
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "FilterB", "Expander"],
-         voice_input(headroom=True, **{"vf.type": 1, "vf.freqB": 20, "gate.in.on": 1,
-                        "gate.in.threshold": 30, "gate.in.ratio": 20})),
+         voice_input(headroom=True,
+                     # the gate 10 dB lower, as the voice comes in with headroom
+                     **{"vf.type": 1, "vf.freqB": 20, "gate.in.on": 1,
+                        "gate.in.threshold": 20, "gate.in.ratio": 20})),
         ("carrier", ["Noise", "OscA", "Mixer3"],
          {"noise.on": 1, "noise.color": 56, "noise.level": 127, "nshelf.on": 1,
           "nshelf.freq": 90, "nshelf.gain": 127, "nshelf.mode": 0, **osc(1, level=72),
@@ -530,7 +540,8 @@ preset(
           "analysis. The mod wheel deepens and quickens the vibrato.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3", "FilterB"], voice_input(headroom=True, **{"vf.type": 1, "vf.freqB": 16})),
+        ("voice in", ["Mixer3", "FilterB"],
+         voice_input(headroom=True, **{"vf.type": 1, "vf.freqB": 16})),
         ("carrier", ["OscA", "OscSlvC", "OscSlvC", "Mixer3", "LfoA"],
          {**osc(1, level=124, pitch1=(LFO1, 22)), **slave(1, 1, fine=70, level=124),
           **slave(2, 1, fine=58, level=124), **mixer(OSC1, SLV1, SLV2), **lfo(1, 54),
@@ -585,7 +596,7 @@ preset(
          {**midi(1), "port.mode": 1, "port.time": 50}),
         ("voice in", ["Mixer3", "Compressor"],
          voice_input(**{"comp.in.on": 1, "comp.in.threshold": 20, "comp.in.ratio": 30,
-                        "comp.in.release": 30, "comp.in.refLevel": 42})),
+                        "comp.in.release": 30, "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3"],
          {**osc(1, wave=3, kbt=0, level=124, pitch1=(PORT, 127)),
           **slave(1, 2, fine=68, level=116), **slave(2, 2, detune=76, level=104),
@@ -620,7 +631,7 @@ preset(
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "Compressor"],
          voice_input(**{"comp.in.on": 1, "comp.in.threshold": 20, "comp.in.ratio": 24,
-                        "comp.in.refLevel": 42})),
+                        "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3"],
          {**osc(1, wave=3, level=124), **slave(1, 2, fine=70, level=116),
           **slave(2, 2, detune=71, pw=64, level=40), **mixer(OSC1, SLV1, SLV2),
@@ -655,7 +666,7 @@ preset(
          voice_input(**{"eq.on": 1, "eq.freq": 70, "eq.gain": 72, "eq.bw": 30,
                         "gate.in.on": 1, "gate.in.threshold": 24,
                         "comp.in.on": 1, "comp.in.threshold": 22, "comp.in.ratio": 20,
-                        "comp.in.refLevel": 42})),
+                        "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscA", "Mixer3", "LfoA"],
          {**osc(1, level=124, pitch1=(LFO1, 0)), **osc(2, wave=3, coarse=52, fine=66, level=116),
           **mixer(OSC1, OSC2), **lfo(1, 52)}),
@@ -680,7 +691,7 @@ preset(
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "Compressor"],
          voice_input(**{"comp.in.on": 1, "comp.in.threshold": 18, "comp.in.ratio": 30,
-                        "comp.in.refLevel": 42})),
+                        "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, level=124, pwm=(LFO1, 40)), **slave(1, 2, fine=72, level=116),
           **mixer(OSC1, SLV1), **lfo(1, 74, 1), "vca.on": 0}),
@@ -764,22 +775,22 @@ LEVELS = {
     "squares": {"out.level": 79, "voc.level": 102},
     "try-chordvoc": {"out.level": 127, "voc.level": 126,
                      "osc1.level": 127, "slv1.level": 124, "slv2.level": 124},
-    "try-harmonysisters": {"out.level": 117, "voc.level": 72},
+    "try-harmonysisters": {"out.level": 117, "voc.level": 116},
     "try-manhattantrans": {"out.level": 127, "voc.level": 113},
     "try-multivoc": {"out.level": 103, "voc.level": 120},
     "try-noisevoc": {"out.level": 119, "voc.level": 127},
     "try-pulsevoc": {"out.level": 127, "voc.level": 125},
     "try-robotvoc": {"out.level": 117, "voc.level": 100},
     "try-sawvoc": {"out.level": 127, "voc.level": 124, "osc1.level": 127},
-    "try-unvoicedvocoder02": {"out.level": 127, "voc.level": 73,
+    "try-unvoicedvocoder02": {"out.level": 127, "voc.level": 102,
                               "osc1.level": 127, "slv1.level": 124},
-    "try-vocalencoder03": {"out.level": 127, "voc.level": 81,
+    "try-vocalencoder03": {"out.level": 127, "voc.level": 110,
                            "osc1.level": 127, "slv1.level": 124},
     "try-wierdaccent": {"out.level": 127, "voc.level": 123, "osc1.level": 127, "slv1.level": 124},
-    "unvoiced": {"out.level": 127, "voc.level": 61},
-    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 65},
+    "unvoiced": {"out.level": 127, "voc.level": 91},
+    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 90},
     "vocoder-2": {"out.level": 94, "voc.level": 115},
-    "wp-vocoder": {"voc.level": 102, "out.level": 108},
+    "wp-vocoder": {"voc.level": 101, "out.level": 108},
 }
 
 
