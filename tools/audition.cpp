@@ -219,6 +219,7 @@ std::vector<float> upsampleSpeech(const std::vector<float>& x) {
 // goes on until its end.
 struct Take {
     const char* name;
+    double tolerance; // LU around the set's median loudness
     std::vector<float> voice;
     int on, off;
     int heldFrom() const { return on + samplesAt(kSettle); }
@@ -238,8 +239,8 @@ int blockStart(double seconds) {
     return samplesAt(seconds) / kBlock * kBlock;
 }
 
-Take makeTake(const char* name, std::vector<float> voice, double offSeconds) {
-    Take t{name, std::move(voice), blockStart(kNotesOn), blockStart(offSeconds)};
+Take makeTake(const char* name, double tolerance, std::vector<float> voice, double offSeconds) {
+    Take t{name, tolerance, std::move(voice), blockStart(kNotesOn), blockStart(offSeconds)};
     const double gain = std::pow(10.0, kVoiceDb / 20.0) / rms(t.voice, t.heldFrom(), t.off);
     for (float& x : t.voice) x = static_cast<float>(x * gain);
     return t;
@@ -566,6 +567,92 @@ std::string readFile(const std::string& path) {
               : "";
 }
 
+constexpr std::size_t kTakes = 2;
+
+// One preset's measures on both takes, with the worst of the low-band and onset
+// figures over the two.
+struct Row {
+    const Preset* preset = nullptr;
+    std::array<Measures, kTakes> m{};
+    double fold = 0, morph = 0;
+    double lowMargin = 1e9, lowTail = -1e9, tick = -1e9;
+    bool gated = false;
+    std::string faults;
+};
+
+Row audition(const Preset& p, const std::array<Take, kTakes>& takes, const std::string& wavDir) {
+    Row row;
+    row.preset = &p;
+    row.fold = foldMargin(p);
+    row.gated = noteGated(makePatch(p, playedControls(p)));
+    const uint32_t seed = 0x1234567u;
+    for (std::size_t t = 0; t < kTakes; ++t) {
+        const Take& take = takes[t];
+        const Render a = render(p, take, false, seed);
+        const Measures& m = row.m[t] = measureTake(take, a);
+        row.lowMargin = std::min(row.lowMargin, m.loudness.integrated - m.lowDb);
+        row.lowTail = std::max(row.lowTail, m.lowTailDb);
+        row.tick = std::max(row.tick, m.tickDb);
+        if (!wavDir.empty()) writeWav(wavDir + "/" + p.id + "-" + take.name + ".wav", a);
+        if (t != 0) continue;
+        const Render again = render(p, take, false, seed);
+        if (a.left != again.left || a.right != again.right) row.faults += " not-repeatable";
+        if (p.morph.targetCount > 0) {
+            row.morph =
+                relativeDifference(a, render(p, take, true, seed), take.heldFrom(), take.off);
+            if (row.morph < 0.05) row.faults += " morph-silent";
+        }
+    }
+    return row;
+}
+
+void judge(Row& row, const std::array<Take, kTakes>& takes,
+           const std::array<double, kTakes>& medians) {
+    const Preset& p = *row.preset;
+    const bool held = !listed(kReportedOnly, p.id);
+    for (std::size_t t = 0; t < kTakes; ++t) {
+        const Measures& m = row.m[t];
+        const double loud = m.loudness.integrated;
+        if (loud < -70) row.faults += " silent";
+        // The fixed-point band filters keep a floor far below the held level.
+        if (row.gated && (m.tailDb > loud - 30 || m.tailDb > -60))
+            row.faults += " open-after-release";
+        if (m.corr < 0.3) row.faults += " envelopes";
+        if (held && std::fabs(loud - medians[t]) > takes[t].tolerance) row.faults += " loudness";
+        if (held && m.loudness.truePeak > kMaxTruePeak) row.faults += " true-peak";
+    }
+    if (held && !listed(kLowBandFromBank, p.id) && row.lowMargin < kLowUnderLoudness)
+        row.faults += " low-while-playing";
+    // A path that the keys do not close (the ring modulator on the voice) goes on with
+    // the voice after release.
+    if (held && row.gated && row.lowTail > kLowTailDb) row.faults += " low-after-release";
+    if (row.tick > kTickAllowance) row.faults += " onset-tick";
+    if (row.fold < kFoldMargin) row.faults += " fold";
+}
+
+void printTable(const std::vector<Row>& rows, const std::array<double, kTakes>& medians) {
+    std::printf("voices %.1f dBFS RMS, %d voices; median loudness %.1f LUFS synthetic, %.1f LUFS "
+                "speech\n",
+                kVoiceDb, kVoices, medians[0], medians[1]);
+    std::printf("%-22s | %-27s | %-27s |\n", "", "synthetic voice", "recorded speech");
+    std::printf("%-22s | %6s %6s %6s %5s | %6s %6s %6s %5s | %6s %6s %6s %6s %6s  %s\n", "preset",
+                "LUFS", "dBTP", "ST rng", "corr", "LUFS", "dBTP", "ST rng", "corr", "<30Hz",
+                "tail30", "tick", "fold", "morph", "result");
+    for (const Row& row : rows) {
+        std::printf("%-22s |", row.preset->id.c_str());
+        for (const Measures& m : row.m)
+            std::printf(" %6.1f %6.1f %6.1f %5.2f |", m.loudness.integrated, m.loudness.truePeak,
+                        m.loudness.shortTermRange, m.corr);
+        char morph[16] = "     -";
+        if (row.preset->morph.targetCount > 0)
+            std::snprintf(morph, sizeof morph, "%6.2f", row.morph);
+        std::printf(" %6.1f %6.1f %6.1f %6.1f %s  %s%s\n", row.lowMargin,
+                    std::max(row.lowTail, -199.9), row.tick, std::min(row.fold, 199.9), morph,
+                    row.faults.empty() ? "ok" : row.faults.c_str() + 1,
+                    listed(kReportedOnly, row.preset->id) ? " (reported only)" : "");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -591,90 +678,24 @@ int main(int argc, char** argv) {
     }
     const std::vector<float> upsampled = upsampleSpeech(speech);
     const double speechSeconds = static_cast<double>(upsampled.size()) / kRate;
-    const Take takes[] = {makeTake("synthetic", syntheticVoice(samplesAt(6.6)), 5.0),
-                          makeTake("speech", upsampled, speechSeconds - 1.6)};
-    const double tolerances[] = {kSyntheticTolerance, kRealTolerance};
+    const std::array<Take, kTakes> takes{
+        makeTake("synthetic", kSyntheticTolerance, syntheticVoice(samplesAt(6.6)), 5.0),
+        makeTake("speech", kRealTolerance, upsampled, speechSeconds - 1.6)};
 
-    struct Row {
-        const Preset* preset;
-        Measures m[2];
-        double fold, morph;
-        bool gated;
-        std::string faults;
-    };
     std::vector<Row> rows;
-    for (const auto& owned : bank.presets) {
-        const Preset& p = *owned;
-        const Patch played = makePatch(p, playedControls(p));
-        Row row{&p, {}, foldMargin(p), 0.0, noteGated(played), ""};
-        const uint32_t seed = 0x1234567u;
-        for (std::size_t t = 0; t < std::size(takes); ++t) {
-            const Render a = render(p, takes[t], false, seed);
-            row.m[t] = measureTake(takes[t], a);
-            if (!wavDir.empty()) writeWav(wavDir + "/" + p.id + "-" + takes[t].name + ".wav", a);
-            if (t == 0) {
-                const Render again = render(p, takes[t], false, seed);
-                if (a.left != again.left || a.right != again.right) row.faults += " not-repeatable";
-                if (p.morph.targetCount > 0) {
-                    row.morph = relativeDifference(a, render(p, takes[t], true, seed),
-                                                   takes[t].heldFrom(), takes[t].off);
-                    if (row.morph < 0.05) row.faults += " morph-silent";
-                }
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-
-    double medians[2];
-    for (std::size_t t = 0; t < std::size(takes); ++t) {
+    for (const auto& owned : bank.presets) rows.push_back(audition(*owned, takes, wavDir));
+    std::array<double, kTakes> medians{};
+    for (std::size_t t = 0; t < kTakes; ++t) {
         std::vector<double> held;
         for (const Row& r : rows)
             if (!listed(kReportedOnly, r.preset->id)) held.push_back(r.m[t].loudness.integrated);
         medians[t] = median(held);
     }
-
-    std::printf("voices %.1f dBFS RMS, %d voices; median loudness %.1f LUFS synthetic, %.1f LUFS "
-                "speech\n",
-                kVoiceDb, kVoices, medians[0], medians[1]);
-    std::printf("%-22s | %-27s | %-27s | %6s %6s %6s %6s\n", "", "synthetic voice",
-                "recorded speech", "", "", "", "");
-    std::printf("%-22s | %6s %6s %6s %5s | %6s %6s %6s %5s | %6s %6s %6s %6s  %s\n", "preset",
-                "LUFS", "dBTP", "ST rng", "corr", "LUFS", "dBTP", "ST rng", "corr", "<30Hz",
-                "tail30", "tick", "fold", "result");
     int failures = 0;
     for (Row& row : rows) {
-        const Preset& p = *row.preset;
-        const bool held = !listed(kReportedOnly, p.id);
-        double lowMargin = 1e9, lowTail = -1e9, tick = -1e9;
-        for (std::size_t t = 0; t < std::size(takes); ++t) {
-            const Measures& m = row.m[t];
-            const double loud = m.loudness.integrated;
-            if (loud < -70) row.faults += " silent";
-            // The fixed-point band filters keep a floor far below the held level.
-            if (row.gated && (m.tailDb > loud - 30 || m.tailDb > -60))
-                row.faults += " open-after-release";
-            if (m.corr < 0.3) row.faults += " envelopes";
-            if (held && std::fabs(loud - medians[t]) > tolerances[t]) row.faults += " loudness";
-            if (held && m.loudness.truePeak > kMaxTruePeak) row.faults += " true-peak";
-            lowMargin = std::min(lowMargin, loud - m.lowDb);
-            lowTail = std::max(lowTail, m.lowTailDb);
-            tick = std::max(tick, m.tickDb);
-        }
-        if (held && !listed(kLowBandFromBank, p.id) && lowMargin < kLowUnderLoudness)
-            row.faults += " low-while-playing";
-        // A path that the keys do not close (the ring modulator on the voice) goes on
-        // with the voice after release.
-        if (held && row.gated && lowTail > kLowTailDb) row.faults += " low-after-release";
-        if (tick > kTickAllowance) row.faults += " onset-tick";
-        if (row.fold < kFoldMargin) row.faults += " fold";
-        std::printf("%-22s |", p.id.c_str());
-        for (const Measures& m : row.m)
-            std::printf(" %6.1f %6.1f %6.1f %5.2f |", m.loudness.integrated, m.loudness.truePeak,
-                        m.loudness.shortTermRange, m.corr);
-        std::printf(" %6.1f %6.1f %6.1f %6.1f  %s%s\n", lowMargin, std::max(lowTail, -199.9), tick,
-                    std::min(row.fold, 199.9), row.faults.empty() ? "ok" : row.faults.c_str() + 1,
-                    held ? "" : " (reported only)");
+        judge(row, takes, medians);
         failures += !row.faults.empty();
     }
+    printTable(rows, medians);
     return failures;
 }
