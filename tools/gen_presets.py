@@ -36,8 +36,17 @@ def midi(voices, synthesis=0, octave=2, bend=2):
     }
 
 
-def voice_input(**extra):
-    fields = {"io.voiceInput": 0, "mod.mix": 0, "mod.xfade": 64}
+# The level a compressed voice settles to before the analysis: low enough that the
+# pre-emphasis keeps its headroom too (the compressor would make up a lower input).
+COMP_REF = 24
+
+
+def voice_input(headroom=False, **extra):
+    # With headroom the voice comes through the input crossfade at 88, 10 dB down, so
+    # that loud sibilants stay below full scale in the analysis pre-emphasis (up to
+    # +17.7 dB) instead of clipping there and folding into the low bands.
+    fields = {"io.voiceInput": 0, "mod.mix": 2 if headroom else 0,
+              "mod.xfade": 88 if headroom else 64}
     fields.update(extra)
     return fields
 
@@ -152,13 +161,13 @@ preset(
     band_map="each band follows the band above it",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1, octave=1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Mixer3"],
          {**osc(1, wave=3, pw=40, level=124), **osc(2, wave=3, fine=70, pw=88, level=116),
           **mixer(OSC1, OSC2), "vca.on": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"],
          vocoder(104, bands=list(range(2, 17)) + [16])),
-        ("output vca", ["Adsr"], outvca(6, 72)),
+        ("output vca", ["Adsr"], outvca(18, 72)),
         ("output", ["StereoChorus"], {**chorus(48), "out.level": 108}),
     ],
     knobs=[knob("Pulse Width", "osc1.pw"), knob("Detune", "osc2.fine"),
@@ -177,7 +186,7 @@ preset(
           "modulator colours the voice and an output LFO pans the result.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Mixer3", "GainStage"],
          {"carrier.synthGain": "off", "carrier.scR": "unity", "vca.on": 0,
           **osc(1, level=124), **osc(2, wave=3, fine=60, pw=50, level=124),
@@ -208,12 +217,13 @@ preset(
           "phaser and chorus.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(3)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Mixer3"],
          {**osc(1, wave=2, level=124), **osc(2, wave=3, fine=68, level=116),
           **mixer(OSC1, OSC2)}),
         ("carrier vca", ["Adsr"], carrier_vca(4, 64)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
+        ("output vca", ["Adsr"], outvca(4, 64)),
         ("phaser", ["Phaser"],
          {"ph.on": 1, "ph.rate": 50, "ph.center": 64, "ph.feedback": 80, "ph.depth": 64,
           "ph.peaks": 2}),
@@ -233,14 +243,14 @@ preset(
           "the chord note. The mod wheel deepens and quickens the vibrato.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscSlvC", "OscSlvC", "Mixer3", "LfoA"],
          {**osc(1, level=124, pitch1=(LFO1, 24)), **slave(1, 1, detune=71, fine=66, level=116),
           **slave(2, 1, detune=68, level=116), **mixer(OSC1, SLV1, SLV2),
           **lfo(1, 52), "vca.on": 0}),
         ("carrier filter", ["FilterC"], highpass(30)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
-        ("output vca", ["Adsr"], outvca(4, 68)),
+        ("output vca", ["Adsr"], outvca(14, 68)),
         ("output", ["StereoChorus"], {**chorus(44), "out.level": 100}),
     ],
     knobs=[knob("Vibrato", "route.osc1.pitch1.amount"), knob("Chord Note", "slv2.detune"),
@@ -295,7 +305,7 @@ preset(
         ("voice eq", ["EqMid", "Compressor"],
          {"eq.on": 1, "eq.freq": 80, "eq.gain": 76, "eq.bw": 40, "eq.inLevel": 127,
           "comp.in.on": 1, "comp.in.attack": 0, "comp.in.release": 30,
-          "comp.in.threshold": 20, "comp.in.ratio": 24, "comp.in.refLevel": 42,
+          "comp.in.threshold": 20, "comp.in.ratio": 24, "comp.in.refLevel": COMP_REF,
           "comp.in.limiter": 18}),
         ("carrier", ["OscA", "OscSlvC", "OscSlvC", "Mixer3"],
          {**osc(1, level=124), **slave(1, 1, detune=68, level=116),
@@ -327,12 +337,13 @@ preset(
           "two, and a low shelf warms the result.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Mixer3"],
          {**osc(1, wave=3, pw=56, level=124), **osc(2, wave=2, fine=66, level=116),
           **mixer(OSC1, OSC2)}),
         ("carrier vca", ["Adsr"], carrier_vca(6, 62)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
+        ("output vca", ["Adsr"], outvca(6, 62)),
         ("keyed voice", ["FilterE", "XFade", "Adsr"],
          {"dry.mode": 1, "dry.source": 2, "dry.xfade": 108, "dryf.mode": 1, "dryf.freq": 64,
           "dryf.kbt": 64, "dryf.res": 90, "dryf.gc": 1, "dry.envOn": 1,
@@ -356,7 +367,9 @@ preset(
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "Expander"],
-         voice_input(**{"gate.in.on": 1, "gate.in.threshold": 24, "gate.in.ratio": 20,
+         voice_input(headroom=True,
+                     # the gate 10 dB lower, as the voice comes in with headroom
+                     **{"gate.in.on": 1, "gate.in.threshold": 14, "gate.in.ratio": 20,
                         "gate.in.release": 20})),
         ("tracker", ["EnvFollower", "PartialGen", "Smooth"],
          {"ptrk.on": 1, "ptrk.gain": "amp:38", "ptrk.range": 6, "ptrk.smooth": 80}),
@@ -366,7 +379,7 @@ preset(
           **mixer(OSC1, OSC2), **lfo(1, 52), "vca.on": 0}),
         ("carrier filter", ["FilterC"], highpass(36)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
-        ("output vca", ["Adsr"], outvca(4, 66)),
+        ("output vca", ["Adsr"], outvca(26, 66)),
         ("output", [], {"out.level": 100}),
     ],
     knobs=[knob("Osc Pitch", "osc1.coarse"), knob("Saw Pitch", "osc2.coarse"),
@@ -385,12 +398,14 @@ preset(
           "and two octaves down, each voice opened by its smoothed note gate.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(2, synthesis=1)),
-        ("voice in", ["Mixer3", "FilterA"], voice_input(**{"vf.type": 4, "vf.freqA": 110})),
+        ("voice in", ["Mixer3", "FilterA"],
+         voice_input(headroom=True, **{"vf.type": 4, "vf.freqA": 110})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, level=124, pwm=(LFO1, 40)), **slave(1, 2, detune=52, level=116),
           **slave(2, 2, detune=40, level=94), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
         ("gate", ["Smooth"], {"vca.on": 1, "vca.module": 2, "vca.smooth": 70, "vca.gate": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
+        ("output vca", ["Adsr"], outvca(0, 64)),
         ("output", ["StereoChorus"],
          {"voice.outLevel": 127, **chorus(36), "out.level": 108}),
     ],
@@ -410,16 +425,20 @@ preset(
           "wide chorus. The morph narrows the pulse.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(4, synthesis=1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Noise", "Mixer3"],
          {**osc(1, wave=3, level=124), **osc(2, wave=2, fine=70, level=116),
           "noise.on": 1, "noise.color": 40, "noise.level": 50,
           **mixer(OSC1, OSC2, NOISE)}),
+        # Blocks the carrier's DC (pulses off centre, dark noise), which band 0 of the
+        # bank would pass shaped by the voice.
+        ("carrier filter", ["FilterC"], highpass(24)),
         ("unvoiced", ["FilterA", "FilterB", "EnvFollower", "Noise", "XFade"],
          {"vuv.on": 1, "vuv.lp": 52, "vuv.hp": 100, "vuv.noiseColor": 41,
           "vuv.noiseLevel1": 100, "vuv.xfade": 0, "vuv.mod": 127}),
         ("carrier vca", ["Adsr"], carrier_vca(30, 76)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
+        ("output vca", ["Adsr"], outvca(30, 76)),
         ("phaser", ["Phaser"],
          {"ph.on": 1, "ph.rate": 40, "ph.center": 70, "ph.feedback": 70, "ph.depth": 64}),
         ("output", ["StereoChorus"], {**chorus(70), "out.level": 106}),
@@ -440,8 +459,10 @@ preset(
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "FilterB", "Expander"],
-         voice_input(**{"vf.type": 1, "vf.freqB": 20, "gate.in.on": 1,
-                        "gate.in.threshold": 30, "gate.in.ratio": 20})),
+         voice_input(headroom=True,
+                     # the gate 10 dB lower, as the voice comes in with headroom
+                     **{"vf.type": 1, "vf.freqB": 20, "gate.in.on": 1,
+                        "gate.in.threshold": 20, "gate.in.ratio": 20})),
         ("carrier", ["Noise", "OscA", "Mixer3"],
          {"noise.on": 1, "noise.color": 56, "noise.level": 127, "nshelf.on": 1,
           "nshelf.freq": 90, "nshelf.gain": 127, "nshelf.mode": 0, **osc(1, level=72),
@@ -450,7 +471,7 @@ preset(
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(104)),
         ("dry voice", ["Mixer3"],
          {"dry.mode": 2, "dry.source": 1, "dry.levelDry": 20, "dry.levelWet": 127}),
-        ("output vca", ["Adsr"], outvca(3, 64)),
+        ("output vca", ["Adsr"], outvca(16, 64)),
         ("output", ["StereoChorus"], {**chorus(44, detune=40), "out.level": 100}),
     ],
     knobs=[knob("Noise Color", "noise.color"), knob("Voice Highpass", "vf.freqB"),
@@ -467,7 +488,7 @@ preset(
           "octave down. The mod wheel deepens and quickens the vibrato.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, pw=50, level=124, pitch1=(LFO1, 20)),
           **slave(1, 2, fine=72, pw=80, level=116), **slave(2, 2, detune=52, fine=58, level=108),
@@ -492,7 +513,7 @@ preset(
           "high-passed voice runs dry beside it.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Mixer3", "LfoA"],
          {**osc(1, wave=2, coarse=45, kbt=0, level=124, pitch1=(LFO1, 20)),
           **osc(2, wave=3, coarse=57, kbt=0, level=104), **mixer(OSC1, OSC2),
@@ -502,7 +523,7 @@ preset(
         ("dry voice", ["FilterC", "Mixer3"],
          {"dry.mode": 2, "dry.source": 1, "dry.hpStages": 1, "dry.hp1Freq": 70,
           "dry.hp1Res": 0, "dry.levelDry": 24, "dry.levelWet": 127}),
-        ("output vca", ["Adsr"], outvca(2, 60)),
+        ("output vca", ["Adsr"], outvca(26, 60)),
         ("output", ["StereoChorus"], {**chorus(30), "out.level": 104}),
     ],
     knobs=[knob("Robot Pitch", "osc1.coarse"), knob("Wobble", "route.osc1.pitch1.amount"),
@@ -519,14 +540,15 @@ preset(
           "analysis. The mod wheel deepens and quickens the vibrato.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3", "FilterB"], voice_input(**{"vf.type": 1, "vf.freqB": 16})),
+        ("voice in", ["Mixer3", "FilterB"],
+         voice_input(headroom=True, **{"vf.type": 1, "vf.freqB": 16})),
         ("carrier", ["OscA", "OscSlvC", "OscSlvC", "Mixer3", "LfoA"],
          {**osc(1, level=124, pitch1=(LFO1, 22)), **slave(1, 1, fine=70, level=124),
           **slave(2, 1, fine=58, level=124), **mixer(OSC1, SLV1, SLV2), **lfo(1, 54),
           "vca.on": 0}),
         ("carrier filter", ["FilterC"], highpass(30)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(94)),
-        ("output vca", ["Adsr"], outvca(4, 66)),
+        ("output vca", ["Adsr"], outvca(14, 66)),
         ("output", ["StereoChorus"], {**chorus(40), "out.level": 98}),
     ],
     knobs=[knob("Vibrato", "route.osc1.pitch1.amount"), knob("Saw 2 Detune", "slv1.fine"),
@@ -544,7 +566,7 @@ preset(
           "right after the vocoder.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "OscA", "Noise", "Mixer3"],
          {**osc(1, wave=3, level=124, pitch1=(LFO1, 16), pwm=(LFO2, 36)),
           **osc(2, wave=3, coarse=76, level=108, pitch1=(LFO2, 14), pwm=(LFO1, 30)),
@@ -552,7 +574,7 @@ preset(
           **mixer(OSC1, OSC2, NOISE), "vca.on": 0}),
         ("lfos", ["LfoA", "LfoA"], {**lfo(1, 50), **lfo(2, 70, 1, wave=1)}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(90)),
-        ("post vca", ["Adsr"], {"post.on": 1, "post.position": 0, **envelope("post", 2, 60)}),
+        ("post vca", ["Adsr"], {"post.on": 1, "post.position": 0, **envelope("post", 16, 60)}),
         ("output", [], {"out.level": 84}),
     ],
     knobs=[knob("Vibrato 1", "route.osc1.pitch1.amount"),
@@ -574,11 +596,14 @@ preset(
          {**midi(1), "port.mode": 1, "port.time": 50}),
         ("voice in", ["Mixer3", "Compressor"],
          voice_input(**{"comp.in.on": 1, "comp.in.threshold": 20, "comp.in.ratio": 30,
-                        "comp.in.release": 30, "comp.in.refLevel": 42})),
+                        "comp.in.release": 30, "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3"],
          {**osc(1, wave=3, kbt=0, level=124, pitch1=(PORT, 127)),
           **slave(1, 2, fine=68, level=116), **slave(2, 2, detune=76, level=104),
           **mixer(OSC1, SLV1, SLV2), "vca.on": 0}),
+        # Blocks the carrier's DC (pulses off centre, dark noise), which band 0 of the
+        # bank would pass shaped by the voice.
+        ("carrier filter", ["FilterC"], highpass(24)),
         ("unvoiced", ["FilterA", "FilterB", "EnvFollower", "Noise", "XFade"],
          {"vuv.on": 1, "vuv.lp": 52, "vuv.hp": 100, "vuv.noiseColor": 41,
           "vuv.noiseLevel1": 110, "vuv.xfade": 0, "vuv.mod": 127}),
@@ -606,11 +631,14 @@ preset(
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "Compressor"],
          voice_input(**{"comp.in.on": 1, "comp.in.threshold": 20, "comp.in.ratio": 24,
-                        "comp.in.refLevel": 42})),
+                        "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3"],
          {**osc(1, wave=3, level=124), **slave(1, 2, fine=70, level=116),
           **slave(2, 2, detune=71, pw=64, level=40), **mixer(OSC1, SLV1, SLV2),
           "vca.on": 0}),
+        # Blocks the carrier's DC (pulses off centre, dark noise), which band 0 of the
+        # bank would pass shaped by the voice.
+        ("carrier filter", ["FilterC"], highpass(24)),
         ("unvoiced", ["FilterA", "FilterB", "EnvFollower", "Noise", "XFade"],
          {"vuv.on": 127, "vuv.lp": 56, "vuv.hp": 96, "vuv.noiseColor": 50,
           "vuv.noiseLevel1": 104}),
@@ -638,7 +666,7 @@ preset(
          voice_input(**{"eq.on": 1, "eq.freq": 70, "eq.gain": 72, "eq.bw": 30,
                         "gate.in.on": 1, "gate.in.threshold": 24,
                         "comp.in.on": 1, "comp.in.threshold": 22, "comp.in.ratio": 20,
-                        "comp.in.refLevel": 42})),
+                        "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscA", "Mixer3", "LfoA"],
          {**osc(1, level=124, pitch1=(LFO1, 0)), **osc(2, wave=3, coarse=52, fine=66, level=116),
           **mixer(OSC1, OSC2), **lfo(1, 52)}),
@@ -663,7 +691,7 @@ preset(
         ("keys", ["VoiceAllocator"], midi(1)),
         ("voice in", ["Mixer3", "Compressor"],
          voice_input(**{"comp.in.on": 1, "comp.in.threshold": 18, "comp.in.ratio": 30,
-                        "comp.in.refLevel": 42})),
+                        "comp.in.refLevel": COMP_REF})),
         ("carrier", ["OscA", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, level=124, pwm=(LFO1, 40)), **slave(1, 2, fine=72, level=116),
           **mixer(OSC1, SLV1), **lfo(1, 74, 1), "vca.on": 0}),
@@ -686,13 +714,14 @@ preset(
     blocks=[
         ("keys", ["VoiceAllocator", "PortamentoA"],
          {**midi(1), "port.mode": 1, "port.time": 40}),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("follower", ["EnvFollower"], {"vef.attack": 10, "vef.release": 40, "vef.tap": 0}),
         ("carrier", ["OscA", "LfoA"],
          {**osc(1, wave=3, pw=56, kbt=0, pitch1=(PORT, 127), pitch2=(LFO1, 0),
                 pwm=(VEF, 12)), **lfo(1, 54), "cmix.type": 0, "cmix.direct": OSC1}),
         ("carrier vca", ["Adsr"], carrier_vca(2, 70)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
+        ("output vca", ["Adsr"], outvca(2, 70)),
         ("output", [], {"out.level": 100}),
     ],
     knobs=[knob("Pulse Width", "osc1.pw"), knob("PW Follow", "route.osc1.pwm.amount"),
@@ -712,7 +741,7 @@ preset(
           "semitones against it.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input()),
+        ("voice in", ["Mixer3"], voice_input(headroom=True)),
         ("carrier", ["OscA", "MasterOsc", "OscSlvB", "Mixer3"],
          {**osc(1, wave=3, pw=52, level=124, pitch2=(MENV, 40)), "osc2.type": 1,
           **slave(1, 2, fine=70, level=116, master=1), **mixer(OSC1, SLV1), "vca.on": 0}),
@@ -721,7 +750,7 @@ preset(
          {"cf.type": 4, "cf.mode": 0, "cf.freq": 100, "cf.res": 20, "cf.kbt": 64,
           "route.cf.fm1.src": MENV, "route.cf.fm1.amount": 60}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(98)),
-        ("output vca", ["Adsr"], outvca(3, 64)),
+        ("output vca", ["Adsr"], outvca(40, 64)),
         ("output", ["StereoChorus"], {**chorus(36), "out.level": 100}),
     ],
     knobs=[knob("Accent", "route.osc1.pitch2.amount"), knob("Pulse 2 Detune", "slv1.fine"),
@@ -733,32 +762,35 @@ preset(
 )
 
 
-# Levels found by auditioning every preset against one common loudness after its
-# fixed output trim (tools/audition.cpp, the zarn_audition test); each replaces
-# the value its block gives. The trims themselves are never tuned.
+# Levels found by auditioning every preset (tools/audition.cpp, the zarn_audition
+# test): four voices of a chord on recorded speech and on a synthetic voice, each
+# near the set's median EBU R128 loudness after its fixed output trim, with true
+# peaks below -1 dBTP; each replaces the value its block gives. The trims themselves
+# are never tuned.
 LEVELS = {
-    "2vocringmod": {"out.level": 123, "voc.level": 99},
-    "basic-vocoder": {"out.level": 108, "voc.level": 97},
-    "keyedvocoder": {"out.level": 127, "voc.level": 127, "osc1.level": 127, "osc2.level": 124},
-    "noise-choir": {"out.level": 122, "voc.level": 100},
-    "squares": {"out.level": 79, "voc.level": 90},
-    "try-chordvoc": {"out.level": 127, "voc.level": 127,
+    "2vocringmod": {"out.level": 108, "voc.level": 99},
+    "basic-vocoder": {"out.level": 110, "voc.level": 121},
+    "keyedvocoder": {"out.level": 117, "voc.level": 127, "osc1.level": 127, "osc2.level": 124},
+    "noise-choir": {"out.level": 124, "voc.level": 122},
+    "squares": {"out.level": 79, "voc.level": 102},
+    "try-chordvoc": {"out.level": 127, "voc.level": 126,
                      "osc1.level": 127, "slv1.level": 124, "slv2.level": 124},
-    "try-harmonysisters": {"out.level": 117, "voc.level": 127},
-    "try-manhattantrans": {"out.level": 127, "voc.level": 97},
-    "try-multivoc": {"out.level": 103, "voc.level": 99},
-    "try-noisevoc": {"out.level": 127, "voc.level": 127},
-    "try-pulsevoc": {"out.level": 127, "voc.level": 123},
+    "try-harmonysisters": {"out.level": 117, "voc.level": 116},
+    "try-manhattantrans": {"out.level": 127, "voc.level": 113},
+    "try-multivoc": {"out.level": 103, "voc.level": 120},
+    "try-noisevoc": {"out.level": 119, "voc.level": 127},
+    "try-pulsevoc": {"out.level": 127, "voc.level": 125},
     "try-robotvoc": {"out.level": 117, "voc.level": 100},
-    "try-sawvoc": {"out.level": 127, "voc.level": 127, "osc1.level": 127},
-    "try-unvoicedvocoder02": {"out.level": 127, "voc.level": 127,
+    "try-sawvoc": {"out.level": 127, "voc.level": 124, "osc1.level": 127},
+    "try-unvoicedvocoder02": {"out.level": 127, "voc.level": 102,
                               "osc1.level": 127, "slv1.level": 124},
-    "try-vocalencoder03": {"out.level": 127, "voc.level": 127,
+    "try-vocalencoder03": {"out.level": 127, "voc.level": 110,
                            "osc1.level": 127, "slv1.level": 124},
-    "try-wierdaccent": {"out.level": 127, "voc.level": 127, "osc1.level": 127, "slv1.level": 124},
-    "unvoiced": {"out.level": 127, "voc.level": 109},
-    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 121},
-    "vocoder-2": {"out.level": 94, "voc.level": 101},
+    "try-wierdaccent": {"out.level": 127, "voc.level": 123, "osc1.level": 127, "slv1.level": 124},
+    "unvoiced": {"out.level": 127, "voc.level": 91},
+    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 90},
+    "vocoder-2": {"out.level": 94, "voc.level": 115},
+    "wp-vocoder": {"voc.level": 101, "out.level": 108},
 }
 
 
