@@ -2,6 +2,8 @@
 
 #include "patch/preset_bank.h"
 #include "plugin/embedded_files.h"
+#include "plugin/made_processor.h"
+#include "plugin/state_limits.h"
 #include "ui/editor.h"
 
 #include <algorithm>
@@ -60,7 +62,6 @@ constexpr std::uint32_t kProgramMask = 0xFFFFFFFFu;
 // Saved state is outside input: refused before parsing when larger than this, nested
 // deeper than this, or declaring a document type or entities. The processor writes 15
 // children of one root and no declarations.
-constexpr std::size_t kMaxStateText = 256 * 1024;
 constexpr int kMaxStateDepth = 8;
 
 // Odd while a selection runs: the counter is raised when the guard is made and again
@@ -578,14 +579,14 @@ void ZarnVocoderProcessor::getStateInformation(juce::MemoryBlock& destData) {
 }
 
 void ZarnVocoderProcessor::setStateInformation(const void* data, int sizeInBytes) {
-    constexpr std::size_t kHeader = 8;
-    if (data == nullptr || sizeInBytes <= int(kHeader)) return;
+    if (data == nullptr || sizeInBytes <= int(kStateHeaderBytes)) return;
     const auto* bytes = static_cast<const char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != 0x21324356) return; // "VC2!"
     const auto length = std::int32_t(juce::ByteOrder::littleEndianInt(bytes + 4));
     if (length <= 0) return;
-    const std::string_view text(bytes + kHeader,
-                                std::min(std::size_t(length), std::size_t(sizeInBytes) - kHeader));
+    const std::string_view text(
+        bytes + kStateHeaderBytes,
+        std::min(std::size_t(length), std::size_t(sizeInBytes) - kStateHeaderBytes));
     if (!acceptableStateText(text)) return;
 
     const auto xml = juce::parseXML(juce::String::fromUTF8(text.data(), int(text.size())));
@@ -685,5 +686,7 @@ bool ZarnVocoderProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 } // namespace zarn
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() {
-    return new zarn::ZarnVocoderProcessor();
+    auto* processor = new zarn::ZarnVocoderProcessor();
+    zarn::lv2::announceProcessor(processor);
+    return processor;
 }
