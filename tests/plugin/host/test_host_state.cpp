@@ -133,6 +133,10 @@ std::vector<Form> textForms() {
         {"DOCTYPE", storedState("<!DOCTYPE ZarnVocoder><ZarnVocoder>" + kParamTail)},
         {"entities", storedState("<?xml version=\"1.0\"?><!DOCTYPE z [<!ENTITY a \"aaaa\">]>"
                                  "<ZarnVocoder preset=\"&a;\"/>")},
+        {"quotes out of step (a loop found by fuzzing)",
+         storedState("<ZarnVocoder><PARAM id=\"k=\"knob1\" value=\"5\"/><X><?>e</ZarnVocoder>")},
+        {"an attribute without a value", storedState("<ZarnVocoder a>" + kParamTail)},
+        {"attributes run together", storedState("<ZarnVocoder a=\"1\"b=\"2\">" + kParamTail)},
         {"two roots", storedState("<ZarnVocoder/><ZarnVocoder>" + kParamTail)},
         {"text after the root", storedState("<ZarnVocoder>" + kParamTail + "x")},
         {"unclosed", storedState("<ZarnVocoder><PARAM id=\"knob1\" value=\"5\"/>")},
