@@ -55,8 +55,8 @@ void require(bool ok, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Fixture* fixture = new Fixture; // lives for the whole run
-    auto& p = *fixture->processor;
+    static Fixture fixture; // for the whole run, gone at exit as JUCE's leak checks expect
+    auto& p = *fixture.processor;
     if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string stored = (data[0] & 1) != 0 ? storedForm(rest) : rest;
