@@ -171,6 +171,19 @@ std::vector<Form> readForms() {
     };
 }
 
+// The entry layer knows the framework's ports by index: the audio outputs it silences when
+// a run fails, and where the ports of its own begin.
+TEST(HostState, TheFrameworksPortsComeFirstInTheEntryLayersOrder) {
+    const char* symbols[] = {"audio_in_1", "audio_in_2", "audio_out_1",  "audio_out_2", "in",
+                             "out",        "latency",    "freeWheeling", "enabled"};
+    const LilvPlugin* plugin = world().find(kUri);
+    ASSERT_GE(lilv_plugin_get_num_ports(plugin), std::size(symbols));
+    for (std::uint32_t i = 0; i < std::size(symbols); ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), symbols[i]);
+    }
+}
+
 TEST(HostState, MalformedStatesAreRefusedAndLeaveTheSaveAsItWas) {
     auto in = shaped();
     const std::string before = in->saveState();
