@@ -10,6 +10,7 @@ packages=(
   lv2-dev lilv-utils liblilv-dev sordi jalv jackd2 espeak-ng sox locales
   xvfb x11-utils imagemagick
   libebur128-dev pocketsphinx-testdata
+  ardour clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
