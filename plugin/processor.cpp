@@ -206,8 +206,10 @@ juce::AudioProcessor::BusesProperties ZarnVocoderProcessor::makeBuses() {
 ZarnVocoderProcessor::ZarnVocoderProcessor()
     : juce::AudioProcessor(makeBuses()),
       apvts(*this, nullptr, "ZarnVocoder", createParameterLayout()) {
-    for (int i = 0; i < kParamCount; ++i)
+    for (int i = 0; i < kParamCount; ++i) {
         paramValues[std::size_t(i)] = apvts.getRawParameterValue(parameterId(i));
+        finiteValues[std::size_t(i)] = kParams[std::size_t(i)].def;
+    }
 
     auto bank = loadPresetBank(embeddedFile("shipped.txt"),
                                [](const std::string& name) { return embeddedFile(name); });
@@ -245,18 +247,25 @@ const juce::String ZarnVocoderProcessor::getName() const {
 //==============================================================================
 // Reading the parameters.
 
-int ZarnVocoderProcessor::readInt(int index) const {
+float ZarnVocoderProcessor::readPlain(int index) {
+    const float v = paramValues[std::size_t(index)]->load();
+    float& kept = finiteValues[std::size_t(index)];
+    if (std::isfinite(v)) kept = v;
+    return kept;
+}
+
+int ZarnVocoderProcessor::readInt(int index) {
     const auto& spec = kParams[std::size_t(index)];
-    const double v = roundHalfEven(double(paramValues[std::size_t(index)]->load()));
+    const double v = roundHalfEven(double(readPlain(index)));
     if (!(v >= spec.min)) return int(spec.min);
     return int(std::min(v, double(spec.max)));
 }
 
-bool ZarnVocoderProcessor::readSwitch(int index) const {
-    return paramValues[std::size_t(index)]->load() >= 0.5f;
+bool ZarnVocoderProcessor::readSwitch(int index) {
+    return readPlain(index) >= 0.5f;
 }
 
-Controls ZarnVocoderProcessor::readControls() const {
+Controls ZarnVocoderProcessor::readControls() {
     Controls c;
     for (std::size_t k = 0; k < c.knobs.size(); ++k) c.knobs[k] = readInt(pKnob1 + int(k));
     c.morph = readInt(pMorph);
@@ -265,7 +274,7 @@ Controls ZarnVocoderProcessor::readControls() const {
     return c;
 }
 
-Engine::Hardware ZarnVocoderProcessor::readHardware() const {
+Engine::Hardware ZarnVocoderProcessor::readHardware() {
     Engine::Hardware h;
     h.hardware = readSwitch(pHardware);
     h.adcNoise = readSwitch(pAdcNoise);
@@ -323,7 +332,7 @@ void ZarnVocoderProcessor::changeProgramName(int, const juce::String&) {}
 //==============================================================================
 // Audio side.
 
-ZarnVocoderProcessor::Snapshot ZarnVocoderProcessor::readSnapshot() const {
+ZarnVocoderProcessor::Snapshot ZarnVocoderProcessor::readSnapshot() {
     // Every read is sequentially consistent (the parameter values too), so none of them
     // moves past the second counter read.
     Snapshot s;
@@ -396,12 +405,12 @@ void scrubNonFinite(float* x, int n) {
 
 } // namespace
 
-float ZarnVocoderProcessor::inputGain(const Preset& preset) const {
-    return decibelsToGain(double(paramValues[pInput]->load()) + preset.inputTrimDb);
+float ZarnVocoderProcessor::inputGain(const Preset& preset) {
+    return decibelsToGain(double(readPlain(pInput)) + preset.inputTrimDb);
 }
 
-float ZarnVocoderProcessor::outputGain(const Preset& preset) const {
-    return decibelsToGain(double(paramValues[pOutput]->load()) + preset.outputTrimDb);
+float ZarnVocoderProcessor::outputGain(const Preset& preset) {
+    return decibelsToGain(double(readPlain(pOutput)) + preset.outputTrimDb);
 }
 
 void ZarnVocoderProcessor::setHardwareIfChanged() {

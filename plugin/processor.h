@@ -112,16 +112,17 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
 
     void selectPresetLocked(int index, bool pushParameters);
     bool validProgram(int index) const;
-    Snapshot readSnapshot() const;
+    Snapshot readSnapshot();
     void takeOver(const Snapshot& snapshot);
-    Controls readControls() const;
-    Engine::Hardware readHardware() const;
-    int readInt(int index) const;
-    bool readSwitch(int index) const;
+    Controls readControls();
+    Engine::Hardware readHardware();
+    float readPlain(int index);
+    int readInt(int index);
+    bool readSwitch(int index);
     void applyPatch(const Preset& preset, const Controls& controls);
     void setHardwareIfChanged();
-    float inputGain(const Preset& preset) const;
-    float outputGain(const Preset& preset) const;
+    float inputGain(const Preset& preset);
+    float outputGain(const Preset& preset);
 
     Engine engine;
 
@@ -147,6 +148,9 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     GainRamp outputRamp;
 
     std::array<std::atomic<float>*, kParamCount> paramValues{};
+    // The last finite value read from each parameter: a value that is not a number or
+    // infinite (which a host may send) leaves the control where it was.
+    std::array<float, kParamCount> finiteValues{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZarnVocoderProcessor)
 };

@@ -166,6 +166,80 @@ TEST(GainRamp, LandsOnTheTargetAtTheLastStepAndSkipsAlike) {
     EXPECT_EQ(instant.next(), 0.5f);
 }
 
+TEST(GainRamp, NonFiniteTargetsKeepTheRamp) {
+    GainRamp ramp;
+    ramp.rampLength = 960;
+    ramp.setTarget(2.0f);
+    ramp.skip(100);
+    const GainRamp before = ramp;
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        ramp.setTarget(bad);
+        EXPECT_EQ(ramp.target, before.target);
+        EXPECT_EQ(ramp.current, before.current);
+        EXPECT_EQ(ramp.remaining, before.remaining);
+        EXPECT_EQ(ramp.factor, before.factor);
+    }
+    GainRamp instant; // rampLength 0 sets the gain at once, but not to a non-finite one
+    instant.setTarget(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(instant.target, 1.0f);
+    EXPECT_EQ(instant.current, 1.0f);
+}
+
+// A host may send any float. The framework's parameters turn infinities, and its integer
+// and choice parameters also NaN, into a value of their range before the processor sees it;
+// whatever non-finite value reaches the processor's reading (the trims' dB values, a
+// toggle's raw value) leaves every control, trim and hardware setting where it was, and
+// the output stays finite either way.
+TEST(Blocks, NonFiniteParameterValuesKeepTheCurrentValue) {
+    const auto p = test::makeLv2Processor();
+    p->setCurrentProgram(9);
+    test::set(*p, "output", -3.5f);
+    test::set(*p, "input", 2.0f);
+    test::set(*p, "voices", 7.0f);
+    test::set(*p, "masterVolume", 100.0f);
+    play(*p, 4, 512, {{0, 3, noteOn}});
+    const Controls controls = ProcessorProbe::lastControls(*p);
+    const float inputTarget = ProcessorProbe::inputRamp(*p).target;
+    const float outputTarget = ProcessorProbe::outputRamp(*p).target;
+    const Engine::Hardware hw = ProcessorProbe::hardware(*p);
+    const auto expectUnchanged = [&] {
+        EXPECT_TRUE(ProcessorProbe::lastControls(*p) == controls);
+        EXPECT_EQ(ProcessorProbe::inputRamp(*p).target, inputTarget);
+        EXPECT_EQ(ProcessorProbe::outputRamp(*p).target, outputTarget);
+        const Engine::Hardware now = ProcessorProbe::hardware(*p);
+        EXPECT_EQ(now.hardware, hw.hardware);
+        EXPECT_EQ(now.adcNoise, hw.adcNoise);
+        EXPECT_EQ(now.dryDroop, hw.dryDroop);
+        EXPECT_EQ(now.masterVolume, hw.masterVolume);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < Processor::kParamCount; ++i) {
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+            const std::string id = Processor::parameterId(i);
+            SCOPED_TRACE(id + " = " + std::to_string(bad));
+            auto* param = p->apvts.getParameter(id);
+            auto* raw = p->apvts.getRawParameterValue(id);
+            const float good = param->getValue();
+            const float plain = raw->load();
+
+            raw->store(bad); // as read by the processor
+            for (float v : play(*p, 2, 512, {})) ASSERT_TRUE(std::isfinite(v));
+            expectUnchanged();
+            raw->store(plain);
+
+            // As the LV2 client passes a patch:Set value on: normalised, unchecked.
+            param->setValueNotifyingHost(param->convertTo0to1(bad));
+            for (float v : play(*p, 2, 512, {})) ASSERT_TRUE(std::isfinite(v));
+            // The trims see a NaN as it is (an infinity is clamped to the range's end).
+            if ((id == "input" || id == "output") && std::isnan(bad)) expectUnchanged();
+            param->setValueNotifyingHost(good);
+            play(*p, 1, 512, {});
+        }
+    }
+}
+
 TEST(Blocks, TrimsReplayExactlyAndRampOver20Milliseconds) {
     const auto p = test::makeLv2Processor();
     // The output parameter cancels the preset's own trim: the recording is at 0 dB.
