@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -407,6 +408,69 @@ TEST_P(Host, StateTravelsIntoAFreshInstanceAndHostileStatesAreRefused) {
         EXPECT_TRUE(p.finite);
         EXPECT_EQ(b->saveState(), saved);
     }
+}
+
+// Seconds of the largest samples a float buffer holds, then a voice: the hardware road
+// plays that voice as loud as an instance that heard only voice (the converter model's
+// DC blocker must not hold the huge input for seconds).
+TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
+    const double rate = GetParam();
+    const int n = 512;
+    const int before = int(2 * rate) / n, after = int(2.5 * rate) / n;
+    const auto rmsAfter = [&](int preset, float huge) {
+        auto in = make(rate, n);
+        LilvNode* uri = world().node((kUri + ":preset" + std::to_string(preset + 1)).c_str());
+        EXPECT_TRUE(in->applyPreset(uri));
+        lilv_node_free(uri);
+        const auto size = std::size_t(n);
+        std::vector<float> v(size), l(size), r(size);
+        std::int64_t at = 0;
+        for (int b = 0; b < before; ++b, at += n) {
+            voice(v, rate, at);
+            if (huge != 0.0f)
+                for (int i = 0; i < n; ++i) v[std::size_t(i)] = (at + i) / 40 % 2 ? huge : -huge;
+            in->run(n, v.data(), v.data(), l.data(), r.data(),
+                    b == 0 ? std::vector<MidiEvent>{{0, note(57, true)}, {0, note(64, true)}}
+                           : std::vector<MidiEvent>{});
+        }
+        double sum = 0;
+        for (int b = 0; b < after; ++b, at += n) {
+            voice(v, rate, at);
+            in->run(n, v.data(), v.data(), l.data(), r.data());
+            for (int i = 0; i < n; ++i) {
+                EXPECT_TRUE(std::isfinite(l[std::size_t(i)]) && std::isfinite(r[std::size_t(i)]));
+                sum += double(l[std::size_t(i)]) * l[std::size_t(i)] +
+                       double(r[std::size_t(i)]) * r[std::size_t(i)];
+            }
+        }
+        return std::sqrt(sum / (2.0 * after * n));
+    };
+    for (int preset : {0, 9}) {
+        const double ordinary = rmsAfter(preset, 0.0f);
+        ASSERT_GT(ordinary, 1e-4) << preset;
+        for (float huge : {std::numeric_limits<float>::max(), 1e30f}) {
+            const double db = 20 * std::log10(rmsAfter(preset, huge) / ordinary);
+            EXPECT_NEAR(db, 0.0, 3.0) << "preset " << preset << " after " << huge;
+        }
+    }
+}
+
+// patch:Set of a value that is not finite, to each parameter, in the middle of a note.
+TEST_P(Host, NonFiniteParameterValuesGiveFiniteOutput) {
+    auto in = make(GetParam(), 512);
+    play(*in, 4, 512, {{0, note(57, true)}});
+    const char* ids[] = {"knob1",  "knob2",    "knob3",    "knob4",    "knob5",
+                         "knob6",  "knob7",    "morph",    "input",    "voices",
+                         "output", "hardware", "adcNoise", "dryDroop", "masterVolume"};
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const char* id : ids) {
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+            SCOPED_TRACE(std::string(id) + " = " + std::to_string(bad));
+            const auto p = play(*in, 8, 512, {}, {{100, param(id), bad}});
+            EXPECT_TRUE(p.finite);
+        }
+    }
+    EXPECT_TRUE(play(*in, 8, 512).finite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Host, ::testing::Values(44100.0, 48000.0, 96000.0),
