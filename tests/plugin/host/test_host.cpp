@@ -148,22 +148,24 @@ TEST_P(Host, DescribesTheInstrument) {
     EXPECT_EQ(required, (std::vector<std::string>{LV2_BUF_SIZE__boundedBlockLength,
                                                   LV2_OPTIONS__options, LV2_URID__map}));
 
-    // Ports by symbol: four audio ports, MIDI in, messages out, latency, free-wheel, enable.
+    // Ports by symbol: four audio ports, MIDI in, messages out, latency, free-wheel, enable;
+    // the audio ports named for their roles.
     struct PortRow {
         const char* symbol;
         const char* kind;
         bool input;
+        const char* name;
     };
     const PortRow ports[] = {
-        {"audio_in_1", LV2_CORE__AudioPort, true},
-        {"audio_in_2", LV2_CORE__AudioPort, true},
-        {"audio_out_1", LV2_CORE__AudioPort, false},
-        {"audio_out_2", LV2_CORE__AudioPort, false},
-        {"in", LV2_ATOM__AtomPort, true},
-        {"out", LV2_ATOM__AtomPort, false},
-        {"latency", LV2_CORE__ControlPort, false},
-        {"freeWheeling", LV2_CORE__ControlPort, true},
-        {"enabled", LV2_CORE__ControlPort, true},
+        {"audio_in_1", LV2_CORE__AudioPort, true, "Voice"},
+        {"audio_in_2", LV2_CORE__AudioPort, true, "Second input"},
+        {"audio_out_1", LV2_CORE__AudioPort, false, "Output left"},
+        {"audio_out_2", LV2_CORE__AudioPort, false, "Output right"},
+        {"in", LV2_ATOM__AtomPort, true, "In"},
+        {"out", LV2_ATOM__AtomPort, false, "Out"},
+        {"latency", LV2_CORE__ControlPort, false, "Latency"},
+        {"freeWheeling", LV2_CORE__ControlPort, true, "Free Wheeling"},
+        {"enabled", LV2_CORE__ControlPort, true, "Enabled"},
     };
     EXPECT_EQ(lilv_plugin_get_num_ports(p), std::size(ports));
     LilvNode* inputClass = world().node(LV2_CORE__InputPort);
@@ -176,6 +178,10 @@ TEST_P(Host, DescribesTheInstrument) {
         EXPECT_TRUE(lilv_port_is_a(p, port, kind)) << row.symbol;
         EXPECT_EQ(lilv_port_is_a(p, port, inputClass), row.input) << row.symbol;
         lilv_node_free(kind);
+        LilvNode* name = lilv_port_get_name(p, port);
+        ASSERT_NE(name, nullptr) << row.symbol;
+        EXPECT_STREQ(lilv_node_as_string(name), row.name);
+        lilv_node_free(name);
     }
     LilvNode* midiEvent = world().node("http://lv2plug.in/ns/ext/midi#MidiEvent");
     LilvNode* inSymbol = lilv_new_string(world().get(), "in");
