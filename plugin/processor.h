@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "patch/preset.h"
 #include "plugin/gain_ramp.h"
+#include "plugin/teardown_lock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,8 +75,8 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
   private:
     // Held from the start of destruction until the last member is gone: the host may
     // destroy the processor off the message thread, where a timer callback (this one or
-    // the parameter state's) may be running.
-    std::optional<juce::MessageManagerLock> destructionLock;
+    // the parameter state's) may be running. Never waited for without bound.
+    std::optional<TeardownLock> destructionLock;
 
   public:
     juce::AudioProcessorValueTreeState apvts;
