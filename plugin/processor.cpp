@@ -2,12 +2,18 @@
 
 #include "patch/preset_bank.h"
 #include "plugin/embedded_files.h"
+#include "plugin/made_processor.h"
+#include "plugin/state_limits.h"
+#include "plugin/state_screen.h"
 #include "ui/editor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zarn {
@@ -57,12 +63,6 @@ constexpr float kMinEditorScale = 0.75f;
 constexpr float kMaxEditorScale = 2.0f;
 constexpr std::uint32_t kProgramMask = 0xFFFFFFFFu;
 
-// Saved state is outside input: refused before parsing when larger than this, nested
-// deeper than this, or declaring a document type or entities. The processor writes 15
-// children of one root and no declarations.
-constexpr std::size_t kMaxStateText = 256 * 1024;
-constexpr int kMaxStateDepth = 8;
-
 // Odd while a selection runs: the counter is raised when the guard is made and again
 // when it goes, on every path.
 class SelectionPhase {
@@ -100,61 +100,6 @@ std::uint64_t splitMix64(std::uint64_t state) {
 std::int64_t monotonicMicroseconds() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool startsWith(std::string_view s, std::size_t at, std::string_view prefix) {
-    return s.compare(at, prefix.size(), prefix) == 0;
-}
-
-bool containsNoCase(std::string_view s, std::string_view word) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::search(s.begin(), s.end(), word.begin(), word.end(),
-                       [&](char a, char b) { return lower(a) == lower(b); }) != s.end();
-}
-
-// A cheap pass over the state text before the XML parser sees it (the parser recurses
-// once per element level): false for text it should never be given.
-bool acceptableStateText(std::string_view text) {
-    if (text.size() > kMaxStateText) return false;
-    if (containsNoCase(text, "<!doctype") || containsNoCase(text, "<!entity")) return false;
-    int depth = 0;
-    std::size_t i = 0;
-    while ((i = text.find('<', i)) != std::string_view::npos) {
-        const auto skipTo = [&](std::string_view end) {
-            const auto at = text.find(end, i + 1);
-            i = at == std::string_view::npos ? at : at + end.size();
-            return at != std::string_view::npos;
-        };
-        if (startsWith(text, i, "<?")) {
-            if (!skipTo("?>")) return false;
-        } else if (startsWith(text, i, "<!--")) {
-            if (!skipTo("-->")) return false;
-        } else if (startsWith(text, i, "<![CDATA[")) {
-            if (!skipTo("]]>")) return false;
-        } else if (startsWith(text, i, "<!")) {
-            return false; // a declaration; the processor writes none
-        } else if (startsWith(text, i, "</")) {
-            if (--depth < 0 || !skipTo(">")) return false;
-        } else {
-            // A start tag: '>' may stand inside a quoted attribute value.
-            char quote = 0;
-            std::size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                const char c = text[j];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            if (j == text.size()) return false;
-            if (text[j - 1] != '/' && ++depth > kMaxStateDepth) return false;
-            i = j + 1;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -586,26 +531,51 @@ void ZarnVocoderProcessor::getStateInformation(juce::MemoryBlock& destData) {
     if (const auto xml = state.createXml()) copyXmlToBinary(*xml, destData);
 }
 
+namespace {
+
+// A whole attribute read as a finite number, or nothing.
+std::optional<double> storedNumber(const juce::XmlElement& e, const char* attribute) {
+    if (!e.hasAttribute(attribute)) return std::nullopt;
+    const std::string text = e.getStringAttribute(attribute).toStdString();
+    double v = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, v);
+    if (error != std::errc() || stop != end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The value the state holds for a parameter: that of the first PARAM child with its id.
+std::optional<double> storedValue(const juce::XmlElement& root, const juce::String& id) {
+    for (const auto* child : root.getChildWithTagNameIterator("PARAM"))
+        if (child->getStringAttribute("id") == id) return storedNumber(*child, "value");
+    return std::nullopt;
+}
+
+// A stored number as the parameter can hold it: clamped to its range, on its grid.
+float legalValue(const juce::RangedAudioParameter& parameter, double v) {
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue(float(std::clamp(v, double(range.start), double(range.end))));
+}
+
+} // namespace
+
 void ZarnVocoderProcessor::setStateInformation(const void* data, int sizeInBytes) {
-    constexpr std::size_t kHeader = 8;
-    if (data == nullptr || sizeInBytes <= int(kHeader)) return;
+    if (data == nullptr || sizeInBytes <= int(kStateHeaderBytes)) return;
     const auto* bytes = static_cast<const char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != 0x21324356) return; // "VC2!"
     const auto length = std::int32_t(juce::ByteOrder::littleEndianInt(bytes + 4));
     if (length <= 0) return;
-    const std::string_view text(bytes + kHeader,
-                                std::min(std::size_t(length), std::size_t(sizeInBytes) - kHeader));
+    const std::string_view text(
+        bytes + kStateHeaderBytes,
+        std::min(std::size_t(length), std::size_t(sizeInBytes) - kStateHeaderBytes));
     if (!acceptableStateText(text)) return;
 
     const auto xml = juce::parseXML(juce::String::fromUTF8(text.data(), int(text.size())));
     const auto stateType = apvts.state.getType();
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(stateType.toString())) return;
-    xml->setTagName(stateType.toString()); // saved again under its own name
 
-    auto tree = juce::ValueTree::fromXml(*xml);
-    if (!tree.isValid()) return;
-    const juce::String presetId = tree.getProperty("preset").toString();
-    const double scale = tree.getProperty("editorScale", 1.0);
+    const juce::String presetId = xml->getStringAttribute("preset");
+    const double scale = xml->getDoubleAttribute("editorScale", 1.0);
     editorScale =
         std::isnan(scale) ? 1.0f : std::clamp(float(scale), kMinEditorScale, kMaxEditorScale);
     int index = -1;
@@ -616,31 +586,17 @@ void ZarnVocoderProcessor::setStateInformation(const void* data, int sizeInBytes
     const std::lock_guard lock(presetLock);
     const SelectionPhase phase(presetSeq);
 
-    const int version = tree.getProperty("stateVersion", 0);
-    const auto storedValue = [&tree](const char* id, double absent) {
-        const auto child = tree.getChildWithProperty("id", id);
-        const double v = child.isValid() && child.hasProperty("value")
-                             ? double(child.getProperty("value"))
-                             : absent;
-        return std::isnan(v) ? absent : v;
-    };
-    const double storedInput = storedValue(kParams[pInput].id, 0.0);
-    const double storedOutput = storedValue(kParams[pOutput].id, 24.0);
-
-    // Parameters the state does not hold, or holds as "nan" (which the parameters would
-    // take as it is), keep their values, also in the next save.
-    for (int i = 0; i < kParamCount; ++i) {
-        const char* id = parameterId(i);
-        auto child = tree.getChildWithProperty("id", id);
-        if (child.isValid() &&
-            !(child.hasProperty("value") && std::isnan(double(child.getProperty("value")))))
-            continue;
-        if (!child.isValid()) {
-            child = juce::ValueTree("PARAM");
-            child.setProperty("id", id, nullptr);
-            tree.appendChild(child, nullptr);
-        }
-        child.setProperty("value", paramValues[std::size_t(i)]->load(), nullptr);
+    // Rebuilt from the known parameters alone, in the parameter tree's own order, so that
+    // the next save is the processor's own whatever the text held. A parameter the state
+    // does not hold, or holds as something other than a finite number, keeps its value.
+    juce::ValueTree tree(stateType);
+    for (const auto& current : apvts.copyState()) {
+        const juce::String id = current.getProperty("id");
+        const auto* parameter = apvts.getParameter(id);
+        const auto stored = storedValue(*xml, id);
+        const float value = stored && parameter != nullptr ? legalValue(*parameter, *stored)
+                                                           : float(current.getProperty("value"));
+        tree.appendChild(juce::ValueTree("PARAM", {{"id", id}, {"value", value}}), nullptr);
     }
     apvts.replaceState(tree);
 
@@ -650,13 +606,16 @@ void ZarnVocoderProcessor::setStateInformation(const void* data, int sizeInBytes
         selectPresetLocked(0, true);
 
     // The first format stored the trims with the preset's own trim included.
+    const int version = xml->getIntAttribute("stateVersion", 0);
     const int program = currentProgram.load();
     if (version < kStateVersion && validProgram(program)) {
         const Preset& p = *presets[std::size_t(program)];
+        const double storedInput = storedValue(*xml, kParams[pInput].id).value_or(0.0);
+        const double storedOutput = storedValue(*xml, kParams[pOutput].id).value_or(24.0);
         if (auto* input = apvts.getParameter(kParams[pInput].id))
-            setParam(input, float(storedInput - p.inputTrimDb));
+            setParam(input, legalValue(*input, storedInput - p.inputTrimDb));
         if (auto* output = apvts.getParameter(kParams[pOutput].id))
-            setParam(output, float(storedOutput - p.outputTrimDb));
+            setParam(output, legalValue(*output, storedOutput - p.outputTrimDb));
     }
 }
 
@@ -694,5 +653,7 @@ bool ZarnVocoderProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 } // namespace zarn
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() {
-    return new zarn::ZarnVocoderProcessor();
+    auto* processor = new zarn::ZarnVocoderProcessor();
+    zarn::lv2::announceProcessor(processor);
+    return processor;
 }
