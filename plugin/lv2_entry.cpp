@@ -8,6 +8,7 @@
 // - activate after deactivate resets the processor as a fresh instance starts;
 // - ports past the framework's own go to ExtraPorts;
 // - the UI is given the framework's instance where the host passes ours.
+#include "plugin/control_port_writer.h"
 #include "plugin/extra_ports.h"
 #include "plugin/made_processor.h"
 #include "plugin/stored_state.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,7 @@ namespace {
 constexpr std::uint32_t kAudioInputs = 2;
 constexpr std::uint32_t kAudioOutputs = 2;
 constexpr std::uint32_t kFrameworkPorts = kAudioInputs + kAudioOutputs + 5;
+static_assert(kFrameworkPorts == lv2ports::kFirstControlPort);
 
 // About 22 s at 48 kHz: far beyond any host's block, and the client's buffers for it stay
 // near 8 MB. A host announcing more is refused at instantiate.
@@ -291,6 +294,12 @@ const void* extensionData(const char* uri) noexcept {
 //==============================================================================
 // The UI. Its handles are the framework's; only the instance it is given is translated.
 
+// Each UI's writer of the control ports, by the UI's handle; touched only on the UI thread.
+std::map<LV2UI_Handle, std::unique_ptr<ControlPortWriter>>& portWriters() {
+    static std::map<LV2UI_Handle, std::unique_ptr<ControlPortWriter>> writers;
+    return writers;
+}
+
 const LV2UI_Descriptor* frameworkUi() {
     static const LV2UI_Descriptor* d = zarn_framework_lv2ui_descriptor(0);
     return d;
@@ -302,20 +311,28 @@ LV2UI_Handle uiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const
     return guarded(stderrLog(), "UI instantiate", LV2UI_Handle{nullptr}, [&]() -> LV2UI_Handle {
         std::vector<LV2_Feature> copies;
         for (auto f = features; f != nullptr && *f != nullptr; ++f) copies.push_back(**f);
+        juce::AudioProcessor* processor = nullptr;
         for (auto& f : copies)
             if (std::strcmp(f.URI, LV2_INSTANCE_ACCESS_URI) == 0 && f.data != nullptr &&
-                static_cast<const Instance*>(f.data)->magic == Instance::kMagic)
+                static_cast<const Instance*>(f.data)->magic == Instance::kMagic) {
+                processor = static_cast<Instance*>(f.data)->processor;
                 f.data = static_cast<Instance*>(f.data)->inner;
+            }
         std::vector<const LV2_Feature*> list;
         for (const auto& f : copies) list.push_back(&f);
         list.push_back(nullptr);
-        return frameworkUi()->instantiate(frameworkUi(), pluginUri, bundle, write, controller,
-                                          widget, list.data());
+        LV2UI_Handle ui = frameworkUi()->instantiate(frameworkUi(), pluginUri, bundle, write,
+                                                     controller, widget, list.data());
+        if (ui != nullptr && processor != nullptr && write != nullptr)
+            portWriters()[ui] = std::make_unique<ControlPortWriter>(
+                static_cast<ZarnVocoderProcessor&>(*processor), write, controller);
+        return ui;
     });
 }
 
 void uiCleanup(LV2UI_Handle ui) noexcept {
     guarded(stderrLog(), "UI cleanup", 0, [&] {
+        portWriters().erase(ui);
         frameworkUi()->cleanup(ui);
         return 0;
     });
@@ -324,6 +341,8 @@ void uiCleanup(LV2UI_Handle ui) noexcept {
 void uiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format,
                  const void* buffer) noexcept {
     guarded(stderrLog(), "UI port_event", 0, [&] {
+        if (const auto it = portWriters().find(ui); it != portWriters().end())
+            it->second->hostWrote(port, size, format, buffer);
         frameworkUi()->port_event(ui, port, size, format, buffer);
         return 0;
     });

@@ -76,6 +76,11 @@ class SelectionPhase {
     std::atomic<int>& seq;
 };
 
+// Equal, where NaN equals NaN: a parameter held at NaN has not moved.
+bool sameValue(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 // Nearest integer, halves to the even neighbour.
 double roundHalfEven(double x) {
     double r = std::floor(x);
@@ -153,6 +158,7 @@ ZarnVocoderProcessor::ZarnVocoderProcessor()
       apvts(*this, nullptr, "ZarnVocoder", createParameterLayout()) {
     for (int i = 0; i < kParamCount; ++i) {
         paramValues[std::size_t(i)] = apvts.getRawParameterValue(parameterId(i));
+        parameters[std::size_t(i)] = apvts.getParameter(parameterId(i));
         finiteValues[std::size_t(i)] = kParams[std::size_t(i)].def;
     }
 
@@ -176,6 +182,8 @@ ZarnVocoderProcessor::ZarnVocoderProcessor()
     appliedPreset = 0;
     lastControls = controls;
     morphParam = liveMorph = controls.morph;
+    for (int i = 0; i < kParamCount; ++i)
+        constructedValues[std::size_t(i)] = paramValues[std::size_t(i)]->load();
 
     startTimer(100);
 }
@@ -193,7 +201,10 @@ const juce::String ZarnVocoderProcessor::getName() const {
 // Reading the parameters.
 
 float ZarnVocoderProcessor::readPlain(int index) {
-    const float v = paramValues[std::size_t(index)]->load();
+    float v = paramValues[std::size_t(index)]->load();
+    const auto& port = hostPorts[std::size_t(index)];
+    const float fromPort = port.value.load();
+    if (!std::isnan(fromPort) && sameValue(port.base.load(), v)) v = fromPort;
     float& kept = finiteValues[std::size_t(index)];
     if (std::isfinite(v)) kept = v;
     return kept;
@@ -510,7 +521,29 @@ void ZarnVocoderProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer
     midi.clear();
 }
 
+void ZarnVocoderProcessor::setFromHostPort(int index, float plain) {
+    if (index < 0 || index >= kParamCount || !std::isfinite(plain)) return;
+    auto* param = parameters[std::size_t(index)];
+    auto& port = hostPorts[std::size_t(index)];
+    port.base.store(paramValues[std::size_t(index)]->load());
+    port.value.store(param->getNormalisableRange().snapToLegalValue(plain));
+}
+
+void ZarnVocoderProcessor::applyHostPorts() {
+    for (int i = 0; i < kParamCount; ++i) {
+        auto& port = hostPorts[std::size_t(i)];
+        float value = port.value.load();
+        if (std::isnan(value)) continue;
+        auto* param = parameters[std::size_t(i)];
+        if (sameValue(paramValues[std::size_t(i)]->load(), port.base.load()))
+            param->setValueNotifyingHost(param->convertTo0to1(value));
+        // A newer value from the audio thread stays for the next tick.
+        port.value.compare_exchange_strong(value, std::numeric_limits<float>::quiet_NaN());
+    }
+}
+
 void ZarnVocoderProcessor::timerCallback() {
+    applyHostPorts();
     const int latency = pendingLatency.load();
     if (latency != getLatencySamples()) setLatencySamples(latency);
 }

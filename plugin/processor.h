@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,16 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     void timerCallback() override;
+
+    // A value that the host wrote to the parameter's control port, in plain units, given
+    // on the audio thread without locks or allocation. It plays from the next block on;
+    // the message thread's timer then sets the parameter, as a host's parameter change
+    // does, unless the editor, a preset or a restore has moved the parameter meanwhile.
+    // Values that are not finite are ignored.
+    void setFromHostPort(int index, float plain);
+    // The parameter's plain value right after construction: what a host's control port
+    // starts from.
+    float constructedValue(int index) const { return constructedValues[std::size_t(index)]; }
 
   private:
     // Held from the start of destruction until the last member is gone: the host may
@@ -149,6 +160,18 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     GainRamp outputRamp;
 
     std::array<std::atomic<float>*, kParamCount> paramValues{};
+    void applyHostPorts();
+
+    // A host port's value not yet set on its parameter (NaN when none), with the
+    // parameter's value when the port changed: it holds only while the parameter keeps that.
+    struct HostPortValue {
+        std::atomic<float> value{std::numeric_limits<float>::quiet_NaN()};
+        std::atomic<float> base{0.0f};
+    };
+    std::array<HostPortValue, kParamCount> hostPorts{};
+    std::array<juce::RangedAudioParameter*, kParamCount> parameters{};
+    std::array<float, kParamCount> constructedValues{};
+
     // The last finite value read from each parameter: a value that is not a number or
     // infinite (which a host may send) leaves the control where it was.
     std::array<float, kParamCount> finiteValues{};

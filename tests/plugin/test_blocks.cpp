@@ -1,5 +1,7 @@
 #include "plugin_test.h"
 
+#include "plugin/extra_ports.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -505,8 +507,18 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
+    // The host's control ports, read on the audio thread before each block.
+    lv2::ExtraPorts ports;
+    std::array<float, lv2::ExtraPorts::count> portValues{};
+    for (std::uint32_t i = 0; i < ports.count; ++i) {
+        portValues[i] = p->constructedValue(int(i));
+        ports.connect(i, &portValues[i]);
+    }
     int total = 0;
     for (int b = 0; b < 40; ++b) {
+        if (b == 12) portValues[Processor::pKnob1 + 3] = 90.0f;
+        if (b == 22) portValues[Processor::pMorph] = 70.0f;
+        if (b == 27) portValues[Processor::pOutput] = -12.0f;
         fillVoice(buffer, b * 512);
         midi.clear();
         if (b % 4 == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 50 + b % 12, 0.8f), b % 300);
@@ -519,6 +531,7 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
         if (b == 30) test::set(*p, "voices", 9.0f);
         allocations = 0;
         countAllocations = true;
+        ports.apply(*p);
         if (b == 33)
             p->processBlockBypassed(buffer, midi);
         else
@@ -527,6 +540,7 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
         total += allocations.load();
     }
     EXPECT_EQ(total, 0);
+    EXPECT_EQ(ProcessorProbe::lastControls(*p).knobs[3], 90);
     // The counter itself sees allocations.
     countAllocations = true;
     auto* probe = new std::vector<int>(100);
