@@ -7,10 +7,12 @@
 // - the state interface's restore checks the stored string before the client decodes it;
 // - activate after deactivate resets the processor as a fresh instance starts;
 // - ports past the framework's own go to ExtraPorts;
+// - patch:Set messages with a value that is not finite are left out (PatchFilter);
 // - the UI is given the framework's instance where the host passes ours.
 #include "plugin/control_port_writer.h"
 #include "plugin/extra_ports.h"
 #include "plugin/made_processor.h"
+#include "plugin/patch_filter.h"
 #include "plugin/stored_state.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +50,7 @@ constexpr std::uint32_t kAudioInputs = 2;
 constexpr std::uint32_t kAudioOutputs = 2;
 constexpr std::uint32_t kFrameworkPorts = kAudioInputs + kAudioOutputs + 5;
 static_assert(kFrameworkPorts == lv2ports::kFirstControlPort);
+constexpr std::uint32_t kMessageInput = kAudioInputs + kAudioOutputs;
 
 // About 22 s at 48 kHz: far beyond any host's block, and the client's buffers for it stay
 // near 8 MB. A host announcing more is refused at instantiate.
@@ -123,6 +126,7 @@ struct Instance {
     float* audioOutputs[kAudioOutputs]{};
     bool deactivated = false;
     ExtraPorts extra;
+    PatchFilter patchFilter;
 };
 
 Instance& self(LV2_Handle h) {
@@ -169,6 +173,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundle,
         instance->programKey = map->map(map->handle, (uri + ":Program").c_str());
         instance->atomString = map->map(map->handle, LV2_ATOM__String);
         instance->atomInt = map->map(map->handle, LV2_ATOM__Int);
+        instance->patchFilter.init(*map);
 
         struct Slot {
             explicit Slot(juce::AudioProcessor** p) { madeProcessor = p; }
@@ -189,6 +194,7 @@ void connectPort(LV2_Handle h, std::uint32_t port, void* data) noexcept {
         }
         if (port >= kAudioInputs && port < kAudioInputs + kAudioOutputs)
             s.audioOutputs[port - kAudioInputs] = static_cast<float*>(data);
+        if (port == kMessageInput) s.patchFilter.connect(data);
         framework().connect_port(s.inner, port, data);
         return 0;
     });
@@ -215,6 +221,8 @@ void run(LV2_Handle h, std::uint32_t frames) noexcept {
     auto& s = self(h);
     const bool ran = guarded(s.log, "run", false, [&] {
         if (s.processor != nullptr) s.extra.apply(*s.processor);
+        framework().connect_port(s.inner, kMessageInput,
+                                 const_cast<void*>(s.patchFilter.filtered()));
         framework().run(s.inner, frames);
         return true;
     });

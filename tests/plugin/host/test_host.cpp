@@ -584,10 +584,12 @@ TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
     }
 }
 
-// patch:Set of a value that is not finite, to each parameter, in the middle of a note.
-TEST_P(Host, NonFiniteParameterValuesGiveFiniteOutput) {
+// patch:Set of a value that is not finite, to each parameter, in the middle of a note: the
+// output stays finite and every parameter keeps its value.
+TEST_P(Host, NonFiniteParameterValuesAreIgnored) {
     auto in = make(GetParam(), 512);
-    play(*in, 4, 512, {{0, note(57, true)}});
+    play(*in, 4, 512, {{0, note(57, true)}}, {{0, param("knob2"), 33.0f}});
+    const std::string before = in->saveState();
     const char* ids[] = {"knob1",  "knob2",    "knob3",    "knob4",    "knob5",
                          "knob6",  "knob7",    "morph",    "input",    "voices",
                          "output", "hardware", "adcNoise", "dryDroop", "masterVolume"};
@@ -595,11 +597,17 @@ TEST_P(Host, NonFiniteParameterValuesGiveFiniteOutput) {
     for (const char* id : ids) {
         for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
             SCOPED_TRACE(std::string(id) + " = " + std::to_string(bad));
-            const auto p = play(*in, 8, 512, {}, {{100, param(id), bad}});
+            // Beside a good change in the same block, which still arrives.
+            const auto p =
+                play(*in, 8, 512, {}, {{100, param(id), bad}, {200, param("knob2"), 34.0f}});
             EXPECT_TRUE(p.finite);
+            play(*in, 1, 512, {}, {{0, param("knob2"), 33.0f}});
         }
     }
-    EXPECT_TRUE(play(*in, 8, 512).finite);
+    const auto still = play(*in, 8, 512);
+    EXPECT_TRUE(still.finite);
+    EXPECT_GT(still.peak, 1e-3f);
+    EXPECT_EQ(in->saveState(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Host, ::testing::Values(44100.0, 48000.0, 96000.0),
