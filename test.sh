@@ -2,8 +2,9 @@
 # Runs every test: the full Release build with warnings as errors (with the skin generator,
 # whose rerun must redraw the committed images), then the core
 # library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the update check's and the plug-in's tests under ThreadSanitizer, and the editor's tests
-# under AddressSanitizer.
+# the update check's and the plug-in's tests under ThreadSanitizer, the editor's tests, the
+# lilv host's and the saved-state inputs under AddressSanitizer, and where clang has
+# libFuzzer, a minute of fuzzing the saved state.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -25,10 +26,15 @@ cmake --build build/thread -j"$jobs" --target quorvane_update_tests zarn_plugin_
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/plugin/tsan.supp" \
   ctest --test-dir build/thread --output-on-failure -j"$jobs" -L 'update|plugin'
 # The editor's tests in a Debug build under AddressSanitizer, where JUCE's assertions and
-# leak checks are live; any report of theirs fails the test.
+# leak checks are live; any report of theirs fails the test. The same build runs the lilv
+# host's tests on its own bundle and the saved-state inputs, for over-reads.
 cmake -S . -B build/editor-asan -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
   "-DCMAKE_C_FLAGS=-fsanitize=address -fno-omit-frame-pointer" \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address
-cmake --build build/editor-asan -j"$jobs" --target zarn_editor_tests
-ctest --test-dir build/editor-asan --output-on-failure -j"$jobs" -L editor
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address \
+  -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=address
+cmake --build build/editor-asan -j"$jobs" \
+  --target zarn_editor_tests ZarnVocoder_LV2 zarn_lv2_host_tests zarn_state_inputs
+ctest --test-dir build/editor-asan --output-on-failure -j"$jobs" -L 'editor|fuzz'
+ctest --test-dir build/editor-asan --output-on-failure -R '^lv2_host$'
+tools/fuzz_state.sh build/fuzz 60

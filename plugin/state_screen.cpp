@@ -116,27 +116,40 @@ class Scanner {
         return true;
     }
 
+    void skipSpace() {
+        while (i < s.size() && isSpace(s[i])) ++i;
+    }
+
+    bool at(char c) const { return i < s.size() && s[i] == c; }
+
+    // name = "value" or name = 'value', the value without '<'.
+    bool attribute() {
+        if (name().empty()) return false;
+        skipSpace();
+        if (!at('=')) return false;
+        ++i;
+        skipSpace();
+        if (!at('"') && !at('\'')) return false;
+        const std::size_t close = s.find(s[i], i + 1);
+        if (close == npos || s.substr(i + 1, close - i - 1).find('<') != npos) return false;
+        i = close + 1;
+        return true;
+    }
+
     bool startTag() {
         ++i;
         if (closed) return false; // a second root
         const std::string_view tag = name();
         if (tag.empty()) return false;
-        // Attributes: '>' and '<' may stand inside a quoted value only.
-        char quote = 0;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            if (quote != 0) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '<') {
-                return false;
-            } else if (c == '>') {
-                break;
-            }
+        for (;;) {
+            const std::size_t before = i;
+            skipSpace();
+            if (at('>') || at('/')) break;
+            if (i == before || !attribute()) return false; // attributes stand apart
         }
-        if (i == s.size()) return false;
-        const bool empty = s[i - 1] == '/';
+        const bool empty = at('/');
+        if (empty) ++i;
+        if (!at('>')) return false;
         ++i;
         if (empty) {
             if (depth == 0) closed = true;

@@ -9,6 +9,7 @@ packages=(
   libxinerama-dev libxcursor-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   lv2-dev lilv-utils liblilv-dev sordi jalv jackd2 ardour espeak-ng sox locales
   xvfb x11-utils imagemagick
+  ardour clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

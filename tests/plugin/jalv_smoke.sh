@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Loads the plug-in in jalv on a dummy JACK server of its own, lists the presets, selects
-# one, lists the controls, sets one and quits at the end of its input.
+# one, lists the controls, sets one and quits at the end of its input; then loads it again
+# from a saved state directory holding a state whose byte count lies, which jalv must
+# survive with the state refused.
 # Usage: jalv_smoke.sh <bundle directory> <plug-in URI>
 set -euo pipefail
 bundle=$1 uri=$2
@@ -40,5 +42,28 @@ done
 grep -q '^\(> \)\?knob3 = 99\.000000$' "$work/jalv.out" || fail "jalv's set did not move knob3"
 ! grep -qi 'error\|failed\|unknown command' "$work/jalv.out" || fail "jalv reported an error"
 kill -0 "$jack" 2>/dev/null || fail "the JACK server went down"
+
+state="$work/state"
+mkdir "$state"
+cat >"$state/manifest.ttl" <<EOF
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+<state.ttl> a pset:Preset ; lv2:appliesTo <$uri> ; rdfs:seeAlso <state.ttl> .
+EOF
+cat >"$state/state.ttl" <<EOF
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+<> a pset:Preset ; lv2:appliesTo <$uri> ; state:state [ <$uri:StateString> "-1.ABCD" ] .
+EOF
+status=0
+sleep 1.5 | LV2_PATH="$(dirname "$bundle")" timeout 30 jalv -n zarn-state -l "$state" "$uri" \
+  >"$work/jalv.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "jalv exited with status $status on a state of -1.ABCD"
+grep -q "^Plugin: *$uri\$" "$work/jalv.out" || fail "jalv did not load $uri from the state"
+grep -q "saved state refused" "$work/jalv.out" || fail "the state of -1.ABCD was not refused"
+kill -0 "$jack" 2>/dev/null || fail "the JACK server went down"
 echo "jalv smoke run passed: loaded, $presets presets listed, cylon vocoder selected, its" \
-  "knob values listed, knob3 set"
+  "knob values listed, knob3 set, a state of -1.ABCD refused"
+

@@ -104,12 +104,13 @@ const char* World::unmap(LV2_URID id) const {
     return id < names.size() ? names[id].c_str() : nullptr;
 }
 
-Instance::Instance(World& w, const LilvPlugin* p, double rate, int maxBlock)
+Instance::Instance(World& w, const LilvPlugin* p, double rate, int maxBlock,
+                   std::int32_t announcedMaxBlock)
     : world(w), plugin(p), maxBlock(maxBlock), zeros(std::size_t(maxBlock)), atomIn(kAtomBytes / 8),
       atomOut(kAtomBytes / 8) {
     scratch[0].resize(std::size_t(maxBlock));
     scratch[1].resize(std::size_t(maxBlock));
-    blockLength = maxBlock;
+    blockLength = announcedMaxBlock != 0 ? announcedMaxBlock : maxBlock;
     const LV2_URID intType = world.map(LV2_ATOM__Int);
     options = {
         {LV2_OPTIONS_INSTANCE, 0, world.map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t),
@@ -164,14 +165,24 @@ Instance::Instance(World& w, const LilvPlugin* p, double rate, int maxBlock)
     lilv_node_free(inputClass);
     lilv_instance_connect_port(instance, inIndex, atomIn.data());
     lilv_instance_connect_port(instance, outIndex, atomOut.data());
-    lilv_instance_activate(instance);
+    activate();
 }
 
 Instance::~Instance() {
     if (instance != nullptr) {
-        lilv_instance_deactivate(instance);
+        deactivate();
         lilv_instance_free(instance);
     }
+}
+
+void Instance::deactivate() {
+    if (instance != nullptr && active) lilv_instance_deactivate(instance);
+    active = false;
+}
+
+void Instance::activate() {
+    if (instance != nullptr && !active) lilv_instance_activate(instance);
+    active = instance != nullptr;
 }
 
 Output Instance::run(int n, const float* inLeft, const float* inRight, float* outLeft,

@@ -61,8 +61,10 @@ struct Output {
 
 class Instance {
   public:
-    // Null from ok() when the plug-in refused to instantiate.
-    Instance(World& world, const LilvPlugin* plugin, double rate, int maxBlock);
+    // Null from ok() when the plug-in refused to instantiate. The host announces
+    // announcedMaxBlock as its maximum block length when given, maxBlock otherwise.
+    Instance(World& world, const LilvPlugin* plugin, double rate, int maxBlock,
+             std::int32_t announcedMaxBlock = 0);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -76,6 +78,10 @@ class Instance {
     float latency = -1.0f;
     float enabled = 1.0f;
     float freeWheeling = 0.0f;
+
+    // As hosts stop and start processing (the constructor activates).
+    void deactivate();
+    void activate();
 
     // The plug-in's state as the host would store it (its one string value), and back.
     std::string saveState();
@@ -94,6 +100,7 @@ class Instance {
   private:
     LilvInstance* instance = nullptr;
     int maxBlock;
+    bool active = false;
     std::vector<float> zeros, scratch[2];
     std::vector<std::uint64_t> atomIn, atomOut; // 8-byte aligned
     std::map<std::string, float> controls;      // stable addresses: a node-based map

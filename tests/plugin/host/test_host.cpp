@@ -1,5 +1,6 @@
 // The built bundle loaded the way an LV2 host loads it, at the common host rates.
 #include "lv2_host.h"
+#include "state_text.h"
 
 #include "patch/preset_bank.h"
 
@@ -46,30 +47,6 @@ std::string param(const char* id) {
 
 std::vector<std::uint8_t> note(int key, bool on) {
     return {std::uint8_t(on ? 0x90 : 0x80), std::uint8_t(key), std::uint8_t(on ? 100 : 0)};
-}
-
-// JUCE's own base-64 variant, which its LV2 client reads state strings with: the byte
-// count, a dot, then six bits per character, least significant bits first.
-std::string juceBase64(const std::string& bytes) {
-    static const char table[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-    const std::size_t bits = bytes.size() * 8;
-    std::string out = std::to_string(bytes.size()) + ".";
-    for (std::size_t start = 0; start < bits; start += 6) {
-        int v = 0;
-        for (int b = 0; b < 6 && start + std::size_t(b) < bits; ++b) {
-            const std::size_t bit = start + std::size_t(b);
-            v |= ((std::uint8_t(bytes[bit / 8]) >> (bit % 8)) & 1) << b;
-        }
-        out += table[v];
-    }
-    return out;
-}
-
-// The processor's binary form of a state text: a magic word and the text's length.
-std::string stateBytes(const std::string& text, std::uint32_t declaredLength) {
-    std::string b = "VC2!";
-    for (int i = 0; i < 4; ++i) b += char((declaredLength >> (8 * i)) & 0xFF);
-    return b + text;
 }
 
 // A stereo voice stand-in: a buzz with a moving formant-like brightness.
