@@ -7,7 +7,7 @@ packages=(
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
-  lv2-dev lilv-utils liblilv-dev sordi jalv jackd2 ardour espeak-ng sox locales
+  lv2-dev lilv-utils liblilv-dev sordi jalv jackd2 espeak-ng sox locales
   xvfb x11-utils imagemagick
   ardour clang libclang-rt-14-dev
 )
