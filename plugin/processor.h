@@ -135,6 +135,7 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     void setHardwareIfChanged();
     float inputGain(const Preset& preset);
     float outputGain(const Preset& preset);
+    void applyHostPorts();
 
     Engine engine;
 
@@ -160,7 +161,6 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     GainRamp outputRamp;
 
     std::array<std::atomic<float>*, kParamCount> paramValues{};
-    void applyHostPorts();
 
     // A host port's value not yet set on its parameter (NaN when none), with the
     // parameter's value when the port changed: it holds only while the parameter keeps that.
