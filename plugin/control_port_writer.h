@@ -11,6 +11,7 @@
 #include <lv2/ui/ui.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 

@@ -9,7 +9,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <locale>
@@ -143,12 +142,12 @@ void completeManifest(const std::string& path, ZarnVocoderProcessor& processor) 
             port(ZarnVocoderProcessor::pKnob1 + k, c.knobs[std::size_t(k)]);
         port(ZarnVocoderProcessor::pMorph, c.morph);
         const std::string state =
-            "\tstate:state [ " + program + std::to_string(i) + "\"^^xsd:int ; ] .\n";
-        replaceOnce(ttl, state,
-                    "\tstate:state [ " + program + std::to_string(i) + "\"^^xsd:int ; ] ;\n" +
-                        "\trdfs:comment " +
-                        quoted("Factory preset " + juce::String(int(i) + 1) + " of Zarn Vocoder") +
-                        " ;\n\tlv2:port " + ports.str() + " .\n");
+            "\tstate:state [ " + program + std::to_string(i) + "\"^^xsd:int ; ]";
+        const juce::String comment =
+            "Factory preset " + juce::String(int(i) + 1) + " of Zarn Vocoder";
+        replaceOnce(ttl, state + " .\n",
+                    state + " ;\n\trdfs:comment " + quoted(comment) + " ;\n\tlv2:port " +
+                        ports.str() + " .\n");
     }
     writeText(path, ttl);
 }
