@@ -28,6 +28,7 @@ class PatchFilter {
         resource = id(LV2_ATOM__Resource);
         set = id(LV2_PATCH__Set);
         value = id(LV2_PATCH__value);
+        sequence = id(LV2_ATOM__Sequence);
         floatType = id(LV2_ATOM__Float);
         doubleType = id(LV2_ATOM__Double);
         scratch.assign(kCapacity / sizeof(std::uint64_t), 0);
@@ -37,7 +38,7 @@ class PatchFilter {
 
     // The sequence to hand to the framework for this run.
     const void* filtered() {
-        if (input == nullptr || input->atom.type == 0) return input;
+        if (input == nullptr || input->atom.type != sequence) return input;
         bool any = false;
         LV2_ATOM_SEQUENCE_FOREACH(input, ev) any = any || nonFiniteSet(ev->body);
         const std::size_t size = sizeof(LV2_Atom) + input->atom.size;
@@ -47,12 +48,14 @@ class PatchFilter {
         out->atom.type = input->atom.type;
         out->body = input->body;
         auto* at = reinterpret_cast<std::uint8_t*>(out + 1);
+        const auto* end = reinterpret_cast<const std::uint8_t*>(scratch.data()) + kCapacity;
         LV2_ATOM_SEQUENCE_FOREACH(input, ev) {
             if (nonFiniteSet(ev->body)) continue;
-            const std::size_t n =
-                lv2_atom_pad_size(std::uint32_t(sizeof(LV2_Atom_Event) + ev->body.size));
-            std::memcpy(at, ev, sizeof(LV2_Atom_Event) + ev->body.size);
-            at += n;
+            const std::size_t bytes = sizeof(LV2_Atom_Event) + std::size_t(ev->body.size);
+            const std::size_t padded = (bytes + 7) & ~std::size_t(7);
+            if (padded > std::size_t(end - at)) return input; // sizes that do not add up
+            std::memcpy(at, ev, bytes);
+            at += padded;
         }
         out->atom.size = std::uint32_t(at - reinterpret_cast<std::uint8_t*>(&out->body));
         return out;
@@ -75,7 +78,8 @@ class PatchFilter {
 
     const LV2_Atom_Sequence* input = nullptr;
     std::vector<std::uint64_t> scratch; // 8-byte aligned, as atoms are
-    LV2_URID object = 0, blank = 0, resource = 0, set = 0, value = 0, floatType = 0, doubleType = 0;
+    LV2_URID sequence = 0, object = 0, blank = 0, resource = 0, set = 0, value = 0, floatType = 0,
+             doubleType = 0;
 };
 
 } // namespace zarn::lv2
