@@ -24,12 +24,12 @@ local function controls(proc)
 end
 
 local function show(stage, proc)
-  local names = {}
-  for label in pairs(controls(proc)) do names[#names + 1] = label end
+  local list, names = controls(proc), {}
+  for label in pairs(list) do names[#names + 1] = label end
   table.sort(names)
   for _, label in ipairs(names) do
     local ok = false
-    print(stage .. " " .. label .. "=" .. ARDOUR.LuaAPI.get_processor_param(proc, controls(proc)[label], ok))
+    print(stage .. " " .. label .. "=" .. ARDOUR.LuaAPI.get_processor_param(proc, list[label], ok))
   end
 end
 
