@@ -38,12 +38,15 @@ local function settle() ARDOUR.LuaAPI.usleep(600000) end
 
 if phase == "new" then
   assert(create_session(dir, "zarn", 48000), "no session")
-  local proc = ARDOUR.LuaAPI.new_plugin(Session, uri, ARDOUR.PluginType.LV2, "")
-  assert(not proc:isnil(), "Ardour does not find " .. uri)
+  local info = ARDOUR.LuaAPI.new_plugin_info(uri, ARDOUR.PluginType.LV2)
+  assert(not info:isnil(), "Ardour does not find " .. uri)
   local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-    ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1,
-    "Voc", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-  for track in tracks:iter() do assert(track:add_processor_by_index(proc, 0, nil, true) == 0) end
+    ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Voc",
+    ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+  assert(tracks:size() == 1, "no track")
+  local proc
+  for track in tracks:iter() do proc = track:nth_plugin(0) end
+  assert(not proc:isnil(), "the track holds no plug-in")
   settle()
   show("loaded", proc)
   local plugin = proc:to_insert():plugin(0)
