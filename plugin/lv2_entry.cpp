@@ -48,7 +48,8 @@ namespace {
 // input, the event output, latency, free-wheeling and enabled.
 constexpr std::uint32_t kAudioInputs = 2;
 constexpr std::uint32_t kAudioOutputs = 2;
-constexpr std::uint32_t kFrameworkPorts = kAudioInputs + kAudioOutputs + 5;
+constexpr std::uint32_t kControlPorts = 5;
+constexpr std::uint32_t kFrameworkPorts = kAudioInputs + kAudioOutputs + kControlPorts;
 static_assert(kFrameworkPorts == lv2ports::kFirstControlPort);
 constexpr std::uint32_t kMessageInput = kAudioInputs + kAudioOutputs;
 
@@ -75,7 +76,7 @@ class Log {
         : log(static_cast<const LV2_Log_Log*>(featureData(features, LV2_LOG__log))),
           errorType(log != nullptr && map != nullptr ? map->map(map->handle, LV2_LOG__Error) : 0) {}
 
-    void error(const char* format, ...) const {
+    __attribute__((format(printf, 2, 3))) void error(const char* format, ...) const {
         va_list args;
         va_start(args, format);
         if (log != nullptr && errorType != 0) {
