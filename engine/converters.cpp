@@ -102,11 +102,12 @@ int AdcModel::process(const double* in, int count, std::int32_t* outWords) {
     if (!prepared) return 0;
     const int m = std::clamp(count, 0, maxBlock);
     // Non-finite input would leave the DC blocker's state NaN for good: it becomes 0.
-    // Finite input is held within the widest value a host's sample buffer carries, so
-    // that the blocker's difference of two inputs cannot overflow to infinity either.
-    constexpr double kWidest = std::numeric_limits<float>::max();
+    // Finite input is held to 24 dB above full scale, far beyond anything the converter
+    // passes unclipped: a huge sample would otherwise leave the 5 Hz blocker holding a
+    // value that takes seconds to decay below the converter's range.
+    constexpr double kInputLimit = 16.0;
     for (int i = 0; i < m; ++i) {
-        const double x = std::isfinite(in[i]) ? std::clamp(in[i], -kWidest, kWidest) : 0.0;
+        const double x = std::isfinite(in[i]) ? std::clamp(in[i], -kInputLimit, kInputLimit) : 0.0;
         blocked[i] = dcBlocker.process(x);
     }
 

@@ -21,9 +21,10 @@ struct GainRamp {
         return d <= 1.17549435e-38f || d <= 1.1920929e-07f * std::max(std::fabs(a), std::fabs(b));
     }
 
-    // Starts a fresh ramp from the current gain unless the gain is already the target.
+    // Starts a fresh ramp from the current gain unless the gain is already the target; a
+    // gain that is not finite keeps the ramp as it is.
     void setTarget(float gain) {
-        if (nearlyEqual(gain, target)) return;
+        if (!std::isfinite(gain) || nearlyEqual(gain, target)) return;
         if (rampLength <= 0) {
             remaining = 0;
             current = target = gain;

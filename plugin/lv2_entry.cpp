@@ -7,9 +7,12 @@
 // - the state interface's restore checks the stored string before the client decodes it;
 // - activate after deactivate resets the processor as a fresh instance starts;
 // - ports past the framework's own go to ExtraPorts;
+// - patch:Set messages with a value that is not finite are left out (PatchFilter);
 // - the UI is given the framework's instance where the host passes ours.
+#include "plugin/control_port_writer.h"
 #include "plugin/extra_ports.h"
 #include "plugin/made_processor.h"
+#include "plugin/patch_filter.h"
 #include "plugin/stored_state.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +50,8 @@ constexpr std::uint32_t kAudioInputs = 2;
 constexpr std::uint32_t kAudioOutputs = 2;
 constexpr std::uint32_t kControlPorts = 5;
 constexpr std::uint32_t kFrameworkPorts = kAudioInputs + kAudioOutputs + kControlPorts;
+static_assert(kFrameworkPorts == lv2ports::kFirstControlPort);
+constexpr std::uint32_t kMessageInput = kAudioInputs + kAudioOutputs;
 
 // About 22 s at 48 kHz: far beyond any host's block, and the client's buffers for it stay
 // near 8 MB. A host announcing more is refused at instantiate.
@@ -121,6 +127,7 @@ struct Instance {
     float* audioOutputs[kAudioOutputs]{};
     bool deactivated = false;
     ExtraPorts extra;
+    PatchFilter patchFilter;
 };
 
 Instance& self(LV2_Handle h) {
@@ -167,6 +174,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundle,
         instance->programKey = map->map(map->handle, (uri + ":Program").c_str());
         instance->atomString = map->map(map->handle, LV2_ATOM__String);
         instance->atomInt = map->map(map->handle, LV2_ATOM__Int);
+        instance->patchFilter.init(*map);
 
         struct Slot {
             explicit Slot(juce::AudioProcessor** p) { madeProcessor = p; }
@@ -187,6 +195,7 @@ void connectPort(LV2_Handle h, std::uint32_t port, void* data) noexcept {
         }
         if (port >= kAudioInputs && port < kAudioInputs + kAudioOutputs)
             s.audioOutputs[port - kAudioInputs] = static_cast<float*>(data);
+        if (port == kMessageInput) s.patchFilter.connect(data);
         framework().connect_port(s.inner, port, data);
         return 0;
     });
@@ -213,6 +222,8 @@ void run(LV2_Handle h, std::uint32_t frames) noexcept {
     auto& s = self(h);
     const bool ran = guarded(s.log, "run", false, [&] {
         if (s.processor != nullptr) s.extra.apply(*s.processor);
+        framework().connect_port(s.inner, kMessageInput,
+                                 const_cast<void*>(s.patchFilter.filtered()));
         framework().run(s.inner, frames);
         return true;
     });
@@ -292,6 +303,12 @@ const void* extensionData(const char* uri) noexcept {
 //==============================================================================
 // The UI. Its handles are the framework's; only the instance it is given is translated.
 
+// Each UI's writer of the control ports, by the UI's handle; touched only on the UI thread.
+std::map<LV2UI_Handle, std::unique_ptr<ControlPortWriter>>& portWriters() {
+    static std::map<LV2UI_Handle, std::unique_ptr<ControlPortWriter>> writers;
+    return writers;
+}
+
 const LV2UI_Descriptor* frameworkUi() {
     static const LV2UI_Descriptor* d = zarn_framework_lv2ui_descriptor(0);
     return d;
@@ -303,20 +320,28 @@ LV2UI_Handle uiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const
     return guarded(stderrLog(), "UI instantiate", LV2UI_Handle{nullptr}, [&]() -> LV2UI_Handle {
         std::vector<LV2_Feature> copies;
         for (auto f = features; f != nullptr && *f != nullptr; ++f) copies.push_back(**f);
+        juce::AudioProcessor* processor = nullptr;
         for (auto& f : copies)
             if (std::strcmp(f.URI, LV2_INSTANCE_ACCESS_URI) == 0 && f.data != nullptr &&
-                static_cast<const Instance*>(f.data)->magic == Instance::kMagic)
+                static_cast<const Instance*>(f.data)->magic == Instance::kMagic) {
+                processor = static_cast<Instance*>(f.data)->processor;
                 f.data = static_cast<Instance*>(f.data)->inner;
+            }
         std::vector<const LV2_Feature*> list;
         for (const auto& f : copies) list.push_back(&f);
         list.push_back(nullptr);
-        return frameworkUi()->instantiate(frameworkUi(), pluginUri, bundle, write, controller,
-                                          widget, list.data());
+        LV2UI_Handle ui = frameworkUi()->instantiate(frameworkUi(), pluginUri, bundle, write,
+                                                     controller, widget, list.data());
+        if (ui != nullptr && processor != nullptr && write != nullptr)
+            portWriters()[ui] = std::make_unique<ControlPortWriter>(
+                static_cast<ZarnVocoderProcessor&>(*processor), write, controller);
+        return ui;
     });
 }
 
 void uiCleanup(LV2UI_Handle ui) noexcept {
     guarded(stderrLog(), "UI cleanup", 0, [&] {
+        portWriters().erase(ui);
         frameworkUi()->cleanup(ui);
         return 0;
     });
@@ -325,6 +350,8 @@ void uiCleanup(LV2UI_Handle ui) noexcept {
 void uiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format,
                  const void* buffer) noexcept {
     guarded(stderrLog(), "UI port_event", 0, [&] {
+        if (const auto it = portWriters().find(ui); it != portWriters().end())
+            it->second->hostWrote(port, size, format, buffer);
         frameworkUi()->port_event(ui, port, size, format, buffer);
         return 0;
     });

@@ -77,6 +77,11 @@ class SelectionPhase {
     std::atomic<int>& seq;
 };
 
+// Equal, where NaN equals NaN: a parameter held at NaN has not moved.
+bool sameValue(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 // Nearest integer, halves to the even neighbour.
 double roundHalfEven(double x) {
     double r = std::floor(x);
@@ -160,8 +165,11 @@ juce::AudioProcessor::BusesProperties ZarnVocoderProcessor::makeBuses() {
 ZarnVocoderProcessor::ZarnVocoderProcessor()
     : juce::AudioProcessor(makeBuses()),
       apvts(*this, nullptr, "ZarnVocoder", createParameterLayout()) {
-    for (int i = 0; i < kParamCount; ++i)
+    for (int i = 0; i < kParamCount; ++i) {
         paramValues[std::size_t(i)] = apvts.getRawParameterValue(parameterId(i));
+        parameters[std::size_t(i)] = apvts.getParameter(parameterId(i));
+        finiteValues[std::size_t(i)] = kParams[std::size_t(i)].def;
+    }
 
     auto bank = loadPresetBank(embeddedFile("shipped.txt"),
                                [](const std::string& name) { return embeddedFile(name); });
@@ -183,6 +191,8 @@ ZarnVocoderProcessor::ZarnVocoderProcessor()
     appliedPreset = 0;
     lastControls = controls;
     morphParam = liveMorph = controls.morph;
+    for (int i = 0; i < kParamCount; ++i)
+        constructedValues[std::size_t(i)] = paramValues[std::size_t(i)]->load();
 
     startTimer(100);
 }
@@ -199,18 +209,28 @@ const juce::String ZarnVocoderProcessor::getName() const {
 //==============================================================================
 // Reading the parameters.
 
-int ZarnVocoderProcessor::readInt(int index) const {
+float ZarnVocoderProcessor::readPlain(int index) {
+    float v = paramValues[std::size_t(index)]->load();
+    const auto& port = hostPorts[std::size_t(index)];
+    const float fromPort = port.value.load();
+    if (!std::isnan(fromPort) && sameValue(port.base.load(), v)) v = fromPort;
+    float& kept = finiteValues[std::size_t(index)];
+    if (std::isfinite(v)) kept = v;
+    return kept;
+}
+
+int ZarnVocoderProcessor::readInt(int index) {
     const auto& spec = kParams[std::size_t(index)];
-    const double v = roundHalfEven(double(paramValues[std::size_t(index)]->load()));
+    const double v = roundHalfEven(double(readPlain(index)));
     if (!(v >= spec.min)) return int(spec.min);
     return int(std::min(v, double(spec.max)));
 }
 
-bool ZarnVocoderProcessor::readSwitch(int index) const {
-    return paramValues[std::size_t(index)]->load() >= 0.5f;
+bool ZarnVocoderProcessor::readSwitch(int index) {
+    return readPlain(index) >= 0.5f;
 }
 
-Controls ZarnVocoderProcessor::readControls() const {
+Controls ZarnVocoderProcessor::readControls() {
     Controls c;
     for (std::size_t k = 0; k < c.knobs.size(); ++k) c.knobs[k] = readInt(pKnob1 + int(k));
     c.morph = readInt(pMorph);
@@ -219,7 +239,7 @@ Controls ZarnVocoderProcessor::readControls() const {
     return c;
 }
 
-Engine::Hardware ZarnVocoderProcessor::readHardware() const {
+Engine::Hardware ZarnVocoderProcessor::readHardware() {
     Engine::Hardware h;
     h.hardware = readSwitch(pHardware);
     h.adcNoise = readSwitch(pAdcNoise);
@@ -277,7 +297,7 @@ void ZarnVocoderProcessor::changeProgramName(int, const juce::String&) {}
 //==============================================================================
 // Audio side.
 
-ZarnVocoderProcessor::Snapshot ZarnVocoderProcessor::readSnapshot() const {
+ZarnVocoderProcessor::Snapshot ZarnVocoderProcessor::readSnapshot() {
     // Every read is sequentially consistent (the parameter values too), so none of them
     // moves past the second counter read.
     Snapshot s;
@@ -350,12 +370,12 @@ void scrubNonFinite(float* x, int n) {
 
 } // namespace
 
-float ZarnVocoderProcessor::inputGain(const Preset& preset) const {
-    return decibelsToGain(double(paramValues[pInput]->load()) + preset.inputTrimDb);
+float ZarnVocoderProcessor::inputGain(const Preset& preset) {
+    return decibelsToGain(double(readPlain(pInput)) + preset.inputTrimDb);
 }
 
-float ZarnVocoderProcessor::outputGain(const Preset& preset) const {
-    return decibelsToGain(double(paramValues[pOutput]->load()) + preset.outputTrimDb);
+float ZarnVocoderProcessor::outputGain(const Preset& preset) {
+    return decibelsToGain(double(readPlain(pOutput)) + preset.outputTrimDb);
 }
 
 void ZarnVocoderProcessor::setHardwareIfChanged() {
@@ -510,7 +530,29 @@ void ZarnVocoderProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer
     midi.clear();
 }
 
+void ZarnVocoderProcessor::setFromHostPort(int index, float plain) {
+    if (index < 0 || index >= kParamCount || !std::isfinite(plain)) return;
+    auto* param = parameters[std::size_t(index)];
+    auto& port = hostPorts[std::size_t(index)];
+    port.base.store(paramValues[std::size_t(index)]->load());
+    port.value.store(param->getNormalisableRange().snapToLegalValue(plain));
+}
+
+void ZarnVocoderProcessor::applyHostPorts() {
+    for (int i = 0; i < kParamCount; ++i) {
+        auto& port = hostPorts[std::size_t(i)];
+        float value = port.value.load();
+        if (std::isnan(value)) continue;
+        auto* param = parameters[std::size_t(i)];
+        if (sameValue(paramValues[std::size_t(i)]->load(), port.base.load()))
+            param->setValueNotifyingHost(param->convertTo0to1(value));
+        // A newer value from the audio thread stays for the next tick.
+        port.value.compare_exchange_strong(value, std::numeric_limits<float>::quiet_NaN());
+    }
+}
+
 void ZarnVocoderProcessor::timerCallback() {
+    applyHostPorts();
     const int latency = pendingLatency.load();
     if (latency != getLatencySamples()) setLatencySamples(latency);
 }

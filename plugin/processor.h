@@ -6,12 +6,14 @@
 #include "engine/engine.h"
 #include "patch/preset.h"
 #include "plugin/gain_ramp.h"
+#include "plugin/teardown_lock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,11 +73,21 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
 
     void timerCallback() override;
 
+    // A value that the host wrote to the parameter's control port, in plain units, given
+    // on the audio thread without locks or allocation. It plays from the next block on;
+    // the message thread's timer then sets the parameter, as a host's parameter change
+    // does, unless the editor, a preset or a restore has moved the parameter meanwhile.
+    // Values that are not finite are ignored.
+    void setFromHostPort(int index, float plain);
+    // The parameter's plain value right after construction: what a host's control port
+    // starts from.
+    float constructedValue(int index) const { return constructedValues[std::size_t(index)]; }
+
   private:
     // Held from the start of destruction until the last member is gone: the host may
     // destroy the processor off the message thread, where a timer callback (this one or
-    // the parameter state's) may be running.
-    std::optional<juce::MessageManagerLock> destructionLock;
+    // the parameter state's) may be running. Never waited for without bound.
+    std::optional<TeardownLock> destructionLock;
 
   public:
     juce::AudioProcessorValueTreeState apvts;
@@ -112,16 +124,18 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
 
     void selectPresetLocked(int index, bool pushParameters);
     bool validProgram(int index) const;
-    Snapshot readSnapshot() const;
+    Snapshot readSnapshot();
     void takeOver(const Snapshot& snapshot);
-    Controls readControls() const;
-    Engine::Hardware readHardware() const;
-    int readInt(int index) const;
-    bool readSwitch(int index) const;
+    Controls readControls();
+    Engine::Hardware readHardware();
+    float readPlain(int index);
+    int readInt(int index);
+    bool readSwitch(int index);
     void applyPatch(const Preset& preset, const Controls& controls);
     void setHardwareIfChanged();
-    float inputGain(const Preset& preset) const;
-    float outputGain(const Preset& preset) const;
+    float inputGain(const Preset& preset);
+    float outputGain(const Preset& preset);
+    void applyHostPorts();
 
     Engine engine;
 
@@ -147,6 +161,20 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     GainRamp outputRamp;
 
     std::array<std::atomic<float>*, kParamCount> paramValues{};
+
+    // A host port's value not yet set on its parameter (NaN when none), with the
+    // parameter's value when the port changed: it holds only while the parameter keeps that.
+    struct HostPortValue {
+        std::atomic<float> value{std::numeric_limits<float>::quiet_NaN()};
+        std::atomic<float> base{0.0f};
+    };
+    std::array<HostPortValue, kParamCount> hostPorts{};
+    std::array<juce::RangedAudioParameter*, kParamCount> parameters{};
+    std::array<float, kParamCount> constructedValues{};
+
+    // The last finite value read from each parameter: a value that is not a number or
+    // infinite (which a host may send) leaves the control where it was.
+    std::array<float, kParamCount> finiteValues{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZarnVocoderProcessor)
 };

@@ -80,6 +80,43 @@ TEST(AdcModel, RecoversFromAbsurdlyLargeInput) {
     }
 }
 
+// Seconds of the largest float a host buffer holds leave the DC blocker no longer than a
+// sample of 24 dB over full scale would: within 0.6 s the words are those of a converter
+// that heard only the tone.
+TEST(AdcModel, HugeInputLeavesNoLastingOffset) {
+    for (double rate : {96000.0, 48000.0, 44100.0}) {
+        SCOPED_TRACE(rate);
+        AdcModel hit, clean;
+        ASSERT_TRUE(hit.prepare(rate, 64));
+        ASSERT_TRUE(clean.prepare(rate, 64));
+        std::vector<double> block(64);
+        const auto toneBlock = [&](int b) {
+            for (int i = 0; i < 64; ++i)
+                block[i] = 0.5 * std::sin(2 * M_PI * 440 * (i + 64 * b) / rate);
+        };
+        const int twoSeconds = int(2 * rate / 64);
+        for (int b = 0; b < twoSeconds; ++b) {
+            for (int i = 0; i < 64; ++i)
+                block[i] = (i / 7) % 2 ? std::numeric_limits<float>::max()
+                                       : -double(std::numeric_limits<float>::max());
+            adcRun(hit, block);
+            toneBlock(b);
+            adcRun(clean, block);
+        }
+        int worst = 0;
+        for (int b = twoSeconds; b < twoSeconds + int(1.2 * rate / 64); ++b) {
+            toneBlock(b);
+            const auto a = adcRun(hit, block);
+            const auto c = adcRun(clean, block);
+            ASSERT_EQ(a.size(), c.size());
+            if (b >= twoSeconds + int(0.6 * rate / 64))
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    worst = std::max(worst, std::abs(a[i] - c[i]));
+        }
+        EXPECT_LE(worst, 256); // one 16-bit code
+    }
+}
+
 TEST(AdcModel, NoiseFloorStatisticsAndSequence) {
     AdcModel adc;
     ASSERT_TRUE(adc.prepare(96000, 48000));

@@ -25,6 +25,7 @@ struct ProcessorProbe {
     static const Controls& lastControls(const ZarnVocoderProcessor& p) { return p.lastControls; }
     static const GainRamp& inputRamp(const ZarnVocoderProcessor& p) { return p.inputRamp; }
     static const GainRamp& outputRamp(const ZarnVocoderProcessor& p) { return p.outputRamp; }
+    static const Engine::Hardware& hardware(const ZarnVocoderProcessor& p) { return p.engine.hw; }
 };
 
 namespace test {

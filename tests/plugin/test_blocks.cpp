@@ -1,5 +1,7 @@
 #include "plugin_test.h"
 
+#include "plugin/extra_ports.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -164,6 +166,80 @@ TEST(GainRamp, LandsOnTheTargetAtTheLastStepAndSkipsAlike) {
     instant.setTarget(0.5f);
     EXPECT_EQ(instant.current, 0.5f);
     EXPECT_EQ(instant.next(), 0.5f);
+}
+
+TEST(GainRamp, NonFiniteTargetsKeepTheRamp) {
+    GainRamp ramp;
+    ramp.rampLength = 960;
+    ramp.setTarget(2.0f);
+    ramp.skip(100);
+    const GainRamp before = ramp;
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        ramp.setTarget(bad);
+        EXPECT_EQ(ramp.target, before.target);
+        EXPECT_EQ(ramp.current, before.current);
+        EXPECT_EQ(ramp.remaining, before.remaining);
+        EXPECT_EQ(ramp.factor, before.factor);
+    }
+    GainRamp instant; // rampLength 0 sets the gain at once, but not to a non-finite one
+    instant.setTarget(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(instant.target, 1.0f);
+    EXPECT_EQ(instant.current, 1.0f);
+}
+
+// A host may send any float. The framework's parameters turn infinities, and its integer
+// and choice parameters also NaN, into a value of their range before the processor sees it;
+// whatever non-finite value reaches the processor's reading (the trims' dB values, a
+// toggle's raw value) leaves every control, trim and hardware setting where it was, and
+// the output stays finite either way.
+TEST(Blocks, NonFiniteParameterValuesKeepTheCurrentValue) {
+    const auto p = test::makeLv2Processor();
+    p->setCurrentProgram(9);
+    test::set(*p, "output", -3.5f);
+    test::set(*p, "input", 2.0f);
+    test::set(*p, "voices", 7.0f);
+    test::set(*p, "masterVolume", 100.0f);
+    play(*p, 4, 512, {{0, 3, noteOn}});
+    const Controls controls = ProcessorProbe::lastControls(*p);
+    const float inputTarget = ProcessorProbe::inputRamp(*p).target;
+    const float outputTarget = ProcessorProbe::outputRamp(*p).target;
+    const Engine::Hardware hw = ProcessorProbe::hardware(*p);
+    const auto expectUnchanged = [&] {
+        EXPECT_TRUE(ProcessorProbe::lastControls(*p) == controls);
+        EXPECT_EQ(ProcessorProbe::inputRamp(*p).target, inputTarget);
+        EXPECT_EQ(ProcessorProbe::outputRamp(*p).target, outputTarget);
+        const Engine::Hardware now = ProcessorProbe::hardware(*p);
+        EXPECT_EQ(now.hardware, hw.hardware);
+        EXPECT_EQ(now.adcNoise, hw.adcNoise);
+        EXPECT_EQ(now.dryDroop, hw.dryDroop);
+        EXPECT_EQ(now.masterVolume, hw.masterVolume);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < Processor::kParamCount; ++i) {
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+            const std::string id = Processor::parameterId(i);
+            SCOPED_TRACE(id + " = " + std::to_string(bad));
+            auto* param = p->apvts.getParameter(id);
+            auto* raw = p->apvts.getRawParameterValue(id);
+            const float good = param->getValue();
+            const float plain = raw->load();
+
+            raw->store(bad); // as read by the processor
+            for (float v : play(*p, 2, 512, {})) ASSERT_TRUE(std::isfinite(v));
+            expectUnchanged();
+            raw->store(plain);
+
+            // As the LV2 client passes a patch:Set value on: normalised, unchecked.
+            param->setValueNotifyingHost(param->convertTo0to1(bad));
+            for (float v : play(*p, 2, 512, {})) ASSERT_TRUE(std::isfinite(v));
+            // The trims see a NaN as it is (an infinity is clamped to the range's end).
+            if ((id == "input" || id == "output") && std::isnan(bad)) expectUnchanged();
+            param->setValueNotifyingHost(good);
+            play(*p, 1, 512, {});
+        }
+    }
 }
 
 TEST(Blocks, TrimsReplayExactlyAndRampOver20Milliseconds) {
@@ -431,8 +507,18 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
+    // The host's control ports, read on the audio thread before each block.
+    lv2::ExtraPorts ports;
+    std::array<float, lv2::ExtraPorts::count> portValues{};
+    for (std::uint32_t i = 0; i < ports.count; ++i) {
+        portValues[i] = p->constructedValue(int(i));
+        ports.connect(i, &portValues[i]);
+    }
     int total = 0;
     for (int b = 0; b < 40; ++b) {
+        if (b == 12) portValues[Processor::pKnob1 + 3] = 90.0f;
+        if (b == 22) portValues[Processor::pMorph] = 70.0f;
+        if (b == 27) portValues[Processor::pOutput] = -12.0f;
         fillVoice(buffer, b * 512);
         midi.clear();
         if (b % 4 == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 50 + b % 12, 0.8f), b % 300);
@@ -445,6 +531,7 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
         if (b == 30) test::set(*p, "voices", 9.0f);
         allocations = 0;
         countAllocations = true;
+        ports.apply(*p);
         if (b == 33)
             p->processBlockBypassed(buffer, midi);
         else
@@ -453,6 +540,7 @@ TEST(Blocks, ProcessBlockAllocatesNothing) {
         total += allocations.load();
     }
     EXPECT_EQ(total, 0);
+    EXPECT_EQ(ProcessorProbe::lastControls(*p).knobs[3], 90);
     // The counter itself sees allocations.
     countAllocations = true;
     auto* probe = new std::vector<int>(100);

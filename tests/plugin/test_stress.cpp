@@ -8,8 +8,10 @@
 #include <array>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <random>
 #include <thread>
@@ -156,6 +158,57 @@ TEST(Stress, InstancesMadeAndDroppedOnManyThreads) {
 
     EXPECT_EQ(differing.load(), 0);
     EXPECT_EQ(ResamplerDesign::held(), tablesBefore);
+}
+
+} // namespace
+} // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A host destroys an instance on a thread of its own while the message thread is busy:
+// for a while (the teardown waits for it, so that no timer callback runs during the
+// destruction), or waiting on that very host thread (the teardown must not deadlock).
+TEST(Teardown, DestroyingOffTheMessageThreadNeverDeadlocks) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* what;
+        bool waitsOnHost;
+    };
+    for (const Case c : {Case{"busy for 300 ms", false}, Case{"waiting on the host", true}}) {
+        SCOPED_TRACE(c.what);
+        auto p = test::makeLv2Processor();
+        test::runBlock(*p);
+        std::promise<void> destroyed, busy;
+        auto destroyedFuture = destroyed.get_future().share();
+        juce::MessageManager::callAsync([&, destroyedFuture] {
+            busy.set_value();
+            if (c.waitsOnHost)
+                destroyedFuture.wait_for(std::chrono::seconds(30));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        busy.get_future().wait();
+        const auto start = Clock::now();
+        std::thread host([&] {
+            p.reset();
+            destroyed.set_value();
+        });
+        const bool done =
+            destroyedFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        const auto took = Clock::now() - start;
+        ASSERT_TRUE(done) << "the teardown deadlocked";
+        host.join();
+        if (c.waitsOnHost) {
+            EXPECT_LT(took, TeardownLock::kLongestWait + std::chrono::seconds(2));
+        } else {
+            EXPECT_GE(took, std::chrono::milliseconds(200)); // it waited for the lock
+        }
+        // The message thread is free again.
+        std::promise<void> ran;
+        juce::MessageManager::callAsync([&] { ran.set_value(); });
+        EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
 }
 
 } // namespace

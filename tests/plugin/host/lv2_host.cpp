@@ -50,6 +50,19 @@ const void* retrieveValue(LV2_State_Handle handle, std::uint32_t key, std::size_
 
 void ignorePortValue(const char*, void*, const void*, std::uint32_t, std::uint32_t) {}
 
+void setPortValue(const char* symbol, void* data, const void* value, std::uint32_t size,
+                  std::uint32_t type) {
+    auto* instance = static_cast<Instance*>(data);
+    float* port = instance->control(symbol);
+    if (port == nullptr) return;
+    if (size == sizeof(float) && type == instance->world.map(LV2_ATOM__Float))
+        *port = *static_cast<const float*>(value);
+    else if (size == sizeof(double) && type == instance->world.map(LV2_ATOM__Double))
+        *port = float(*static_cast<const double*>(value));
+    else if (size == sizeof(std::int32_t) && type == instance->world.map(LV2_ATOM__Int))
+        *port = float(*static_cast<const std::int32_t*>(value));
+}
+
 } // namespace
 
 World::World(const std::string& bundleDir) : world(lilv_world_new()) {
@@ -132,6 +145,24 @@ Instance::Instance(World& w, const LilvPlugin* p, double rate, int maxBlock,
     lilv_instance_connect_port(instance, index("latency"), &latency);
     lilv_instance_connect_port(instance, index("freeWheeling"), &freeWheeling);
     lilv_instance_connect_port(instance, index("enabled"), &enabled);
+    // Every other input control port holds its default, as a host connects them.
+    LilvNode* controlClass = world.node(LV2_CORE__ControlPort);
+    LilvNode* inputClass = world.node(LV2_CORE__InputPort);
+    for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+        if (!lilv_port_is_a(plugin, port, controlClass) ||
+            !lilv_port_is_a(plugin, port, inputClass) || symbol == "freeWheeling" ||
+            symbol == "enabled")
+            continue;
+        LilvNode* def = nullptr;
+        lilv_port_get_range(plugin, port, &def, nullptr, nullptr);
+        controls[symbol] = def != nullptr ? lilv_node_as_float(def) : 0.0f;
+        lilv_node_free(def);
+        lilv_instance_connect_port(instance, i, &controls[symbol]);
+    }
+    lilv_node_free(controlClass);
+    lilv_node_free(inputClass);
     lilv_instance_connect_port(instance, inIndex, atomIn.data());
     lilv_instance_connect_port(instance, outIndex, atomOut.data());
     activate();
@@ -255,10 +286,16 @@ bool Instance::restoreState(const std::string& text) {
                           features.data()) == LV2_STATE_SUCCESS;
 }
 
-bool Instance::applyPreset(const LilvNode* preset) {
+float* Instance::control(const std::string& symbol) {
+    const auto it = controls.find(symbol);
+    return it != controls.end() ? &it->second : nullptr;
+}
+
+bool Instance::applyPreset(const LilvNode* preset, bool setPorts) {
     LilvState* state = lilv_state_new_from_world(world.get(), &world.mapFeature, preset);
     if (state == nullptr) return false;
-    lilv_state_restore(state, instance, ignorePortValue, nullptr, 0, features.data());
+    lilv_state_restore(state, instance, setPorts ? setPortValue : ignorePortValue, this, 0,
+                       features.data());
     lilv_state_free(state);
     return true;
 }

@@ -86,8 +86,13 @@ class Instance {
     // The plug-in's state as the host would store it (its one string value), and back.
     std::string saveState();
     bool restoreState(const std::string& text);
-    // Applies one of the bundle's presets, the way a host applies a preset.
-    bool applyPreset(const LilvNode* preset);
+    // Applies one of the bundle's presets, the way a host applies a preset: its port
+    // values reach the control ports unless `setPorts` is false.
+    bool applyPreset(const LilvNode* preset, bool setPorts = true);
+
+    // The input control port with this symbol, connected and holding the port's default
+    // from the start, as hosts do; null when there is none.
+    float* control(const std::string& symbol);
 
     World& world;
     const LilvPlugin* plugin;
@@ -98,6 +103,7 @@ class Instance {
     bool active = false;
     std::vector<float> zeros, scratch[2];
     std::vector<std::uint64_t> atomIn, atomOut; // 8-byte aligned
+    std::map<std::string, float> controls;      // stable addresses: a node-based map
     std::uint32_t inIndex = 0, outIndex = 0;
     std::uint32_t audioIn[2] = {0, 1}, audioOut[2] = {2, 3};
     LV2_Atom_Forge forge{};

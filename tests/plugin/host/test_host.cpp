@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -124,24 +125,27 @@ TEST_P(Host, DescribesTheInstrument) {
     EXPECT_EQ(required, (std::vector<std::string>{LV2_BUF_SIZE__boundedBlockLength,
                                                   LV2_OPTIONS__options, LV2_URID__map}));
 
-    // Ports by symbol: four audio ports, MIDI in, messages out, latency, free-wheel, enable.
+    // Ports by symbol: four audio ports, MIDI in, messages out, latency, free-wheel, enable;
+    // the audio ports named for their roles.
     struct PortRow {
         const char* symbol;
         const char* kind;
         bool input;
+        const char* name;
     };
     const PortRow ports[] = {
-        {"audio_in_1", LV2_CORE__AudioPort, true},
-        {"audio_in_2", LV2_CORE__AudioPort, true},
-        {"audio_out_1", LV2_CORE__AudioPort, false},
-        {"audio_out_2", LV2_CORE__AudioPort, false},
-        {"in", LV2_ATOM__AtomPort, true},
-        {"out", LV2_ATOM__AtomPort, false},
-        {"latency", LV2_CORE__ControlPort, false},
-        {"freeWheeling", LV2_CORE__ControlPort, true},
-        {"enabled", LV2_CORE__ControlPort, true},
+        {"audio_in_1", LV2_CORE__AudioPort, true, "Voice"},
+        {"audio_in_2", LV2_CORE__AudioPort, true, "Second input"},
+        {"audio_out_1", LV2_CORE__AudioPort, false, "Output left"},
+        {"audio_out_2", LV2_CORE__AudioPort, false, "Output right"},
+        {"in", LV2_ATOM__AtomPort, true, "In"},
+        {"out", LV2_ATOM__AtomPort, false, "Out"},
+        {"latency", LV2_CORE__ControlPort, false, "Latency"},
+        {"freeWheeling", LV2_CORE__ControlPort, true, "Free Wheeling"},
+        {"enabled", LV2_CORE__ControlPort, true, "Enabled"},
     };
-    EXPECT_EQ(lilv_plugin_get_num_ports(p), std::size(ports));
+    const std::size_t controlPorts = 15; // checked with the parameters below
+    EXPECT_EQ(lilv_plugin_get_num_ports(p), std::size(ports) + controlPorts);
     LilvNode* inputClass = world().node(LV2_CORE__InputPort);
     for (const auto& row : ports) {
         LilvNode* symbol = lilv_new_string(world().get(), row.symbol);
@@ -152,6 +156,10 @@ TEST_P(Host, DescribesTheInstrument) {
         EXPECT_TRUE(lilv_port_is_a(p, port, kind)) << row.symbol;
         EXPECT_EQ(lilv_port_is_a(p, port, inputClass), row.input) << row.symbol;
         lilv_node_free(kind);
+        LilvNode* name = lilv_port_get_name(p, port);
+        ASSERT_NE(name, nullptr) << row.symbol;
+        EXPECT_STREQ(lilv_node_as_string(name), row.name);
+        lilv_node_free(name);
     }
     LilvNode* midiEvent = world().node("http://lv2plug.in/ns/ext/midi#MidiEvent");
     LilvNode* inSymbol = lilv_new_string(world().get(), "in");
@@ -216,6 +224,41 @@ TEST_P(Host, DescribesTheInstrument) {
     lilv_nodes_free(declared);
     lilv_node_free(writable);
 
+    // Beside each property, an input control port with its id as symbol, its label as name,
+    // its range, and as default the value the plug-in holds once loaded (the first preset's
+    // knobs and morph, the other parameters' defaults), at the indices after the framework's.
+    const auto& first = *factoryBank().presets[0];
+    LilvNode* controlClass = world().node(LV2_CORE__ControlPort);
+    LilvNode* inputPort = world().node(LV2_CORE__InputPort);
+    for (std::size_t i = 0; i < std::size(params); ++i) {
+        const auto& row = params[i];
+        SCOPED_TRACE(row.id);
+        LilvNode* symbol = lilv_new_string(world().get(), row.id);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(p, symbol);
+        lilv_node_free(symbol);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(lilv_port_get_index(p, port), std::size(ports) + i);
+        EXPECT_TRUE(lilv_port_is_a(p, port, controlClass));
+        EXPECT_TRUE(lilv_port_is_a(p, port, inputPort));
+        LilvNode* portName = lilv_port_get_name(p, port);
+        EXPECT_STREQ(lilv_node_as_string(portName), row.label);
+        lilv_node_free(portName);
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(p, port, &def, &min, &max);
+        ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr);
+        const float loaded = i < 7    ? float(first.knobs[i].value)
+                             : i == 7 ? float(first.morph.value)
+                                      : row.def;
+        EXPECT_EQ(lilv_node_as_float(def), loaded);
+        EXPECT_EQ(lilv_node_as_float(min), row.min);
+        EXPECT_EQ(lilv_node_as_float(max), row.max);
+        lilv_node_free(def);
+        lilv_node_free(min);
+        lilv_node_free(max);
+    }
+    lilv_node_free(controlClass);
+    lilv_node_free(inputPort);
+
     // The presets in program order, with the factory presets' names.
     LilvNode* presetClass = world().node(LV2_PRESETS__Preset);
     LilvNodes* presets = lilv_plugin_get_related(p, presetClass);
@@ -232,6 +275,13 @@ TEST_P(Host, DescribesTheInstrument) {
         EXPECT_EQ(lilv_node_as_string(label), bank.presets[i]->name);
         lilv_node_free(label);
         lilv_node_free(labelPred);
+        // A comment: hosts that cannot tell factory presets from user presets take it as
+        // the mark of a factory preset.
+        LilvNode* commentPred = world().node(LILV_NS_RDFS "comment");
+        LilvNode* comment = lilv_world_get(world().get(), uri, commentPred, nullptr);
+        EXPECT_NE(comment, nullptr) << i;
+        lilv_node_free(comment);
+        lilv_node_free(commentPred);
         lilv_node_free(uri);
     }
     lilv_nodes_free(presets);
@@ -317,6 +367,11 @@ TEST_P(Host, EveryPresetPushesItsValuesToTheHost) {
         LilvNode* uri = world().node((kUri + ":preset" + std::to_string(i + 1)).c_str());
         ASSERT_TRUE(in->applyPreset(uri));
         lilv_node_free(uri);
+        // The preset's port values: its knobs and morph.
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(*in->control("knob" + std::to_string(k + 1)),
+                      float(preset.knobs[std::size_t(k)].value));
+        EXPECT_EQ(*in->control("morph"), float(preset.morph.value));
         const auto p = play(*in, 2, 512, {{0, note(60, true)}});
         EXPECT_TRUE(p.finite);
         std::map<std::string, float> last;
@@ -384,6 +439,152 @@ TEST_P(Host, StateTravelsIntoAFreshInstanceAndHostileStatesAreRefused) {
         EXPECT_TRUE(p.finite);
         EXPECT_EQ(b->saveState(), saved);
     }
+}
+
+// The last value the plug-in reported for each parameter while it played.
+std::map<std::string, float> reported(const std::vector<ParamSet>& sets) {
+    std::map<std::string, float> last;
+    for (const auto& s : sets) last[s.property] = s.value;
+    return last;
+}
+
+// Control ports as hosts use them: a value written to a port plays from the next block,
+// reaches the parameter (the host hears of it and the saved state holds it), and a port
+// the host leaves alone never undoes a preset, a restore or a parameter change.
+TEST_P(Host, ControlPortsSetTheParametersAndPortsLeftAloneOverrideNothing) {
+    const double rate = GetParam();
+    auto in = make(rate, 512);
+    play(*in, 4, 512, {{0, note(57, true)}, {0, note(64, true)}});
+    const auto loud = play(*in, 4, 512);
+
+    // Plays from the next block: the output trim, down 24 dB, after its 20 ms ramp.
+    *in->control("output") = -24.0f;
+    play(*in, 3, 512);
+    const auto quiet = play(*in, 4, 512);
+    EXPECT_LT(quiet.peak, loud.peak * 0.2f);
+
+    // Reaches the parameter within a timer tick or two.
+    *in->control("knob3") = 99.0f;
+    std::map<std::string, float> seen;
+    for (int b = 0; b < int(rate) / 512 && (seen["knob3"] != 99.0f || seen["output"] != -24.0f);
+         ++b) {
+        for (const auto& [uri, v] : reported(play(*in, 1, 512).params))
+            seen[uri.substr(kUri.size() + 1)] = v;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(seen["knob3"], 99.0f);
+    EXPECT_EQ(seen["output"], -24.0f);
+    const std::string saved = in->saveState();
+    auto copy = make(rate, 512);
+    ASSERT_TRUE(copy->restoreState(saved));
+    const auto restored = reported(play(*copy, 1, 512).params);
+    EXPECT_EQ(restored.at(param("knob3")), 99.0f);
+    EXPECT_EQ(restored.at(param("output")), -24.0f);
+
+    // A preset applied without touching the ports, then a patch:Set: the ports still hold
+    // their old values and undo neither.
+    LilvNode* cylon = world().node((kUri + ":preset5").c_str());
+    ASSERT_TRUE(in->applyPreset(cylon, false));
+    lilv_node_free(cylon);
+    play(*in, 1, 512, {}, {{0, param("output"), 2.5f}});
+    for (int b = 0; b < 40; ++b) {
+        play(*in, 1, 512);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(*in->control("knob1"), 40.0f);
+    auto after = make(rate, 512);
+    ASSERT_TRUE(after->restoreState(in->saveState()));
+    const auto kept = reported(play(*after, 1, 512).params);
+    const float cylonKnobs[7] = {28, 47, 0, 0, 9, 95, 127};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(kept.at(param(("knob" + std::to_string(k + 1)).c_str())), cylonKnobs[k]) << k;
+    EXPECT_EQ(kept.at(param("output")), 2.5f);
+
+    // Values that are not finite leave the parameters alone.
+    const std::string before = in->saveState();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const char* id : {"knob1", "morph", "input", "voices", "output", "hardware", "adcNoise",
+                           "dryDroop", "masterVolume"})
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+            *in->control(id) = bad;
+            EXPECT_TRUE(play(*in, 2, 512).finite) << id;
+        }
+    for (int b = 0; b < 40; ++b) {
+        play(*in, 1, 512);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(in->saveState(), before);
+}
+
+// Seconds of the largest samples a float buffer holds, then a voice: the hardware road
+// plays that voice as loud as an instance that heard only voice (the converter model's
+// DC blocker must not hold the huge input for seconds).
+TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
+    const double rate = GetParam();
+    const int n = 512;
+    const int before = int(2 * rate) / n, after = int(2.5 * rate) / n;
+    const auto rmsAfter = [&](int preset, float huge) {
+        auto in = make(rate, n);
+        LilvNode* uri = world().node((kUri + ":preset" + std::to_string(preset + 1)).c_str());
+        EXPECT_TRUE(in->applyPreset(uri));
+        lilv_node_free(uri);
+        const auto size = std::size_t(n);
+        std::vector<float> v(size), l(size), r(size);
+        std::int64_t at = 0;
+        for (int b = 0; b < before; ++b, at += n) {
+            voice(v, rate, at);
+            if (huge != 0.0f)
+                for (int i = 0; i < n; ++i) v[std::size_t(i)] = (at + i) / 40 % 2 ? huge : -huge;
+            in->run(n, v.data(), v.data(), l.data(), r.data(),
+                    b == 0 ? std::vector<MidiEvent>{{0, note(57, true)}, {0, note(64, true)}}
+                           : std::vector<MidiEvent>{});
+        }
+        double sum = 0;
+        for (int b = 0; b < after; ++b, at += n) {
+            voice(v, rate, at);
+            in->run(n, v.data(), v.data(), l.data(), r.data());
+            for (int i = 0; i < n; ++i) {
+                EXPECT_TRUE(std::isfinite(l[std::size_t(i)]) && std::isfinite(r[std::size_t(i)]));
+                sum += double(l[std::size_t(i)]) * l[std::size_t(i)] +
+                       double(r[std::size_t(i)]) * r[std::size_t(i)];
+            }
+        }
+        return std::sqrt(sum / (2.0 * after * n));
+    };
+    for (int preset : {0, 9}) {
+        const double ordinary = rmsAfter(preset, 0.0f);
+        ASSERT_GT(ordinary, 1e-4) << preset;
+        for (float huge : {std::numeric_limits<float>::max(), 1e30f}) {
+            const double db = 20 * std::log10(rmsAfter(preset, huge) / ordinary);
+            EXPECT_NEAR(db, 0.0, 3.0) << "preset " << preset << " after " << huge;
+        }
+    }
+}
+
+// patch:Set of a value that is not finite, to each parameter, in the middle of a note: the
+// output stays finite and every parameter keeps its value.
+TEST_P(Host, NonFiniteParameterValuesAreIgnored) {
+    auto in = make(GetParam(), 512);
+    play(*in, 4, 512, {{0, note(57, true)}}, {{0, param("knob2"), 33.0f}});
+    const std::string before = in->saveState();
+    const char* ids[] = {"knob1",  "knob2",    "knob3",    "knob4",    "knob5",
+                         "knob6",  "knob7",    "morph",    "input",    "voices",
+                         "output", "hardware", "adcNoise", "dryDroop", "masterVolume"};
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const char* id : ids) {
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+            SCOPED_TRACE(std::string(id) + " = " + std::to_string(bad));
+            // Beside a good change in the same block, which still arrives.
+            const auto p =
+                play(*in, 8, 512, {}, {{100, param(id), bad}, {200, param("knob2"), 34.0f}});
+            EXPECT_TRUE(p.finite);
+            play(*in, 1, 512, {}, {{0, param("knob2"), 33.0f}});
+        }
+    }
+    const auto still = play(*in, 8, 512);
+    EXPECT_TRUE(still.finite);
+    EXPECT_GT(still.peak, 1e-3f);
+    EXPECT_EQ(in->saveState(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Host, ::testing::Values(44100.0, 48000.0, 96000.0),
