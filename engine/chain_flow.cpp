@@ -119,13 +119,6 @@ inline uint64_t pack(int32 left, int32 right) {
     return (uint64_t{static_cast<uint32>(right)} << 32) | static_cast<uint32>(left);
 }
 
-inline int32 lowWord(uint64_t v) {
-    return static_cast<int32>(static_cast<uint32>(v));
-}
-inline int32 highWord(uint64_t v) {
-    return static_cast<int32>(static_cast<uint32>(v >> 32));
-}
-
 // Reading a poly or mono gate clears the retrigger flag, so a stolen voice's gate
 // is low for exactly one tick.
 inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
