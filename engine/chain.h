@@ -39,8 +39,8 @@ class Chain {
     static constexpr int kRampCapacity = 384;
     static constexpr int kStartDraws = 610; // start values drawn by every reset
 
-    // Synthesis modes ("arch.synthesis"): 1 shared, any other value per voice.
-    static constexpr int32 kSharedSynthesis = 1;
+    // Synthesis modes ("arch.synthesis"): shared, any other value per voice.
+    static constexpr int32 kSharedSynthesis = sel::kSharedSynthesis;
 
     // The routes that the per-sample flow reads. Where the patch is applied,
     // resolveRoutes finds for each voice the word that routeValue would read, so
@@ -319,8 +319,8 @@ class Chain {
     // The table behind routeIndexByWord, built once from the named routes.
     static const std::int8_t* namedRouteIndexTable();
 
-    // Route source 8: the route's own constant.
-    static constexpr int32 kConstantSource = 8;
+    // The route source that reads the route's own constant.
+    static constexpr int32 kConstantSource = sel::kRouteConstant;
     // The word that a route of source src reads for voice; nullptr for the
     // constant source and for no source.
     const int32* sourceWord(int32 src, const Voice& voice) const;
@@ -405,33 +405,33 @@ inline const Chain::OutBlocks& Chain::outOf(const Voice& voice) const {
 
 inline const int32* Chain::sourceWord(int32 src, const Voice& voice) const {
     switch (src) {
-    case 1:
+    case sel::kRouteLfo1:
         return &voice.lfoWord[0];
-    case 2:
+    case sel::kRouteLfo2:
         return &voice.lfoWord[1];
-    case 3:
+    case sel::kRouteVef:
         return &vefWord;
-    case 4:
+    case sel::kRouteMenv:
         return &voice.menvWord;
-    case 5:
+    case sel::kRouteVca:
         return &voice.vcaWord;
-    case 6:
+    case sel::kRouteOutvca:
         return &outOf(voice).outvcaWord;
-    case 7:
+    case sel::kRoutePort:
         return &voice.portPitch;
-    case 9:
+    case sel::kRouteOlfo1:
         return &outOf(voice).olfoWord[0];
-    case 10:
+    case sel::kRouteOlfo2:
         return &outOf(voice).olfoWord[1];
-    case 11:
+    case sel::kRouteRing:
         return &ringWord;
-    case 12:
+    case sel::kRoutePtrk:
         return &ptrkWord;
-    case 13:
+    case sel::kRouteMain:
         return &mainWord;
-    case 14:
+    case sel::kRouteVpt:
         return &vptWord;
-    case 15:
+    case sel::kRouteVsm:
         return &vsmWord;
     default:
         return nullptr;
@@ -453,13 +453,13 @@ inline int32 Chain::routeValue(const Route& route, const Voice& voice) const {
 
 inline int Chain::modSource(int n, int main, int second, int noise1, int noise2) const {
     switch (n) {
-    case 1:
+    case sel::kModMain:
         return main;
-    case 2:
+    case sel::kModSecond:
         return second;
-    case 3:
+    case sel::kModNoise1:
         return noise1;
-    case 4:
+    case sel::kModNoise2:
         return noise2;
     default:
         return 0;

@@ -19,8 +19,8 @@ using FF = FilterF::Param;
 using SlvC = OscSlvC::Param;
 using SlvB = OscSlvB::Param;
 
-// "cmix.type" of the three-input carrier mixer.
-constexpr int32 kThreeInputMixer = 1;
+// The selector values of the patch fields (patch/selectors.h).
+using namespace sel;
 
 #define FMA_ROW(n)                                                                                 \
     onVoices(                                                                                      \
@@ -135,7 +135,7 @@ void Chain::applyArchiveParams(const Patch& p, bool force) {
 
     // After the carrier mixer rows have set the knob levels: a morph word on a source's level field
     // replaces that input's level whenever the three-input mixer is selected.
-    if (p.cmixType == kThreeInputMixer) {
+    if (p.cmixType == kCmix3) {
         for (int input = 0; input < 3; ++input) {
             int w = 0;
             if (archiveMixerMorphWord(p, input, w))
@@ -164,13 +164,6 @@ constexpr const char* kArchiveNames[] = {
     "dryf.kbt",       "dryf.res",       "vpt.filterFreq", "vpt.filterRes",  "vpt.efAttack",
     "vpt.efRelease",  "vpt.portTime",   "vuv.xfade",      "vuv.mod"};
 constexpr int kArchiveSlots = static_cast<int>(std::size(kArchiveNames));
-
-// "slvN.type" of the FM slave and "vf.type" of the ladder filter.
-constexpr int32 kSlaveC = 1;
-constexpr int32 kSlaveB = 2;
-constexpr int32 kLadderFilter = 3;
-// "dry.source" of the key-tracked dry filter.
-constexpr int32 kDryFilter = 2;
 
 constexpr FF kLadderParam[] = {FF::frequency, FF::kbt, FF::resonance};
 constexpr FE kDryfParam[] = {FE::frequency, FE::kbt, FE::resonance};
@@ -220,7 +213,7 @@ template <slots::Op op, typename C> int archiveSlot(C& c, int i, int w) {
     case 9: {
         const auto param = kLadderParam[i - 7];
         return act<op>(
-            p.vfType == kLadderFilter ? 4 : 0, [&] { return c.vfF.word(param); },
+            p.vfType == kVfF ? 4 : 0, [&] { return c.vfF.word(param); },
             [&](auto x) { c.vfF.setWord(param, x); }, w);
     }
     case 10:
@@ -238,7 +231,7 @@ template <slots::Op op, typename C> int archiveSlot(C& c, int i, int w) {
     case 16: {
         const auto param = kDryfParam[i - 14];
         return act<op>(
-            p.dryMode != 0 && p.drySource == kDryFilter ? 4 : 0,
+            p.dryMode != 0 && p.drySource == kDryFiltered ? 4 : 0,
             [&] { return c.dryf[0].word(param); },
             [&](auto x) {
                 for (auto& f : c.dryf) f.setWord(param, x);

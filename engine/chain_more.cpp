@@ -146,11 +146,8 @@ constexpr int kMoreSlots = static_cast<int>(std::size(kMoreNames));
 
 constexpr EqShelving::Param kShelfParam[] = {EqShelving::Param::freq, EqShelving::Param::gain,
                                              EqShelving::Param::inputLvl};
-// "vf.type" of the one-pole low-pass, "vca.module" of the smoothed VCA and
-// "dry.mode" of the crossfade.
-constexpr int32 kLowPassFilter = 4;
-constexpr int32 kSmoothVca = 2;
-constexpr int32 kDryCrossfade = 1;
+// The selector values of the patch fields (patch/selectors.h).
+using namespace sel;
 
 template <slots::Op op, typename C> int moreSlot(C& c, int i, int w) {
     using slots::act;
@@ -176,8 +173,7 @@ template <slots::Op op, typename C> int moreSlot(C& c, int i, int w) {
             w);
     case 4:
         return act<op>(
-            p.vfType == kLowPassFilter ? 4 : 0,
-            [&] { return c.vfA.word(FilterA::Param::frequency); },
+            p.vfType == kVfA ? 4 : 0, [&] { return c.vfA.word(FilterA::Param::frequency); },
             [&](auto x) { c.vfA.setWord(FilterA::Param::frequency, x); }, w);
     case 5:
     case 6: {
@@ -188,7 +184,7 @@ template <slots::Op op, typename C> int moreSlot(C& c, int i, int w) {
     }
     case 7:
         return act<op>(
-            p.vcaOn != 0 && p.vcaModule == kSmoothVca ? 5 : 0,
+            p.vcaOn != 0 && p.vcaModule == kVcaSmooth ? 5 : 0,
             [&] { return c.voices[0].vcaSmooth.word(); },
             [&](auto x) { eachVoice(c, [&](auto& v) { v.vcaSmooth.coef = x; }); }, w);
     case 8:
@@ -224,7 +220,7 @@ template <slots::Op op, typename C> int moreSlot(C& c, int i, int w) {
             [&](auto x) { eachBlock(c, [&](auto& b) { b.osw.levelWord = x; }); }, w);
     case 19:
         return act<op>(
-            p.dryMode == kDryCrossfade ? 6 : 0, [&] { return c.dryXfade.word(XFade::Param::mod); },
+            p.dryMode == kDryXfade ? 6 : 0, [&] { return c.dryXfade.word(XFade::Param::mod); },
             [&](auto x) { c.dryXfade.setWord(XFade::Param::mod, x); }, w);
     case 20:
         return act<op>(

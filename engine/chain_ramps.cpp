@@ -18,6 +18,8 @@ using slots::act;
 using slots::eachBlock;
 using slots::eachVoice;
 using slots::Op;
+// The selector values of the patch fields (patch/selectors.h).
+using namespace sel;
 
 // ---- the slot table ----
 
@@ -263,7 +265,6 @@ constexpr DrumSynth::Param drumParam(int i) {
 }
 
 // Oscillator types ("oscN.type") and the seven oscillator slots.
-enum OscType { kMasterOsc = 1, kOscA, kOscB, kSpectralOsc, kFormantOsc };
 enum OscSlot { kFine, kKbt, kPw, kPma1, kPma2, kPwma, kShape, kOscSlots };
 
 constexpr MasterOsc::Param kMasterMap[kOscSlots] = {
@@ -289,8 +290,7 @@ constexpr int kOscShift[6][kOscSlots] = {
     {4, 4, 0, 4, 4, 5, 0}, {4, 0, 0, 4, 4, 0, 4}, {4, 0, 0, 4, 4, 0, 0},
 };
 
-// Slave types ("slvN.type") and slots.
-enum SlaveType { kSlaveC = 1, kSlaveB = 2, kSlaveE = 3 };
+// Slave slots.
 constexpr OscSlvB::Param kSlaveBMap[] = {OscSlvB::Param::fine, OscSlvB::Param::pw,
                                          OscSlvB::Param::pwma};
 
@@ -326,7 +326,6 @@ bool morphFirst(const Patch& p, int entry, int& word) {
 }
 
 // The carrier filter Param of cf slot `index` under "cf.type", or -1.
-enum CfType { kCfE = 1, kCfF, kCfC, kCfD, kCfVowel, kCfB, kFilterBank };
 int cfParam(int type, int index) {
     constexpr int kNone = -1;
     using E = FilterE::Param;
@@ -388,25 +387,25 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
     }
     case 1:
         return act<op>(
-            p.modMix == 1 ? 5 : 0, [&] { return c.modMixer.word(mixerLevel<Mixer3>(i)); },
+            p.modMix == kModMixer ? 5 : 0, [&] { return c.modMixer.word(mixerLevel<Mixer3>(i)); },
             [&](auto x) { c.modMixer.setWord(mixerLevel<Mixer3>(i), x); }, w);
     case 2:
         return act<op>(
-            p.modMix == 2 ? 4 : 0, [&] { return c.modXfade.word(XFade::Param::crossfade); },
+            p.modMix == kModXfade ? 4 : 0, [&] { return c.modXfade.word(XFade::Param::crossfade); },
             [&](auto x) { c.modXfade.setWord(XFade::Param::crossfade, x); }, w);
     case 3:
         return act<op>(
-            p.modMix == 1 ? 5 : 0, [&] { return c.modNoise[i].color(); },
+            p.modMix == kModMixer ? 5 : 0, [&] { return c.modNoise[i].color(); },
             [&](auto x) { c.modNoise[i].setColorWord(x); }, w);
     case 4:
         return act<op>(
-            p.vfType == 1 ? 4 : 0, [&] { return c.vfB.word(FilterB::Param::frequency); },
+            p.vfType == kVfB ? 4 : 0, [&] { return c.vfB.word(FilterB::Param::frequency); },
             [&](auto x) { c.vfB.setWord(FilterB::Param::frequency, x); }, w);
     case 5:
     case 6: {
         const auto param = d.group == 5 ? FilterD::Param::frequency : FilterD::Param::resonance;
         return act<op>(
-            p.vfType == 2 ? 4 : 0, [&] { return c.vfD.word(param); },
+            p.vfType == kVfD ? 4 : 0, [&] { return c.vfD.word(param); },
             [&](auto x) { c.vfD.setWord(param, x); }, w);
     }
     case 7:
@@ -461,7 +460,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             w);
     case 21: {
         const int32 type = p.osc[i].type;
-        const int row = type >= kMasterOsc && type <= kFormantOsc ? type : 0;
+        const int row = type >= kOscMaster && type <= kOscFormant ? type : 0;
         return act<op>(
             kOscShift[row][j],
             [&] {
@@ -469,15 +468,15 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
                 if (morphFirst(p, oscMorphEntry(i, j), m)) return m;
                 const auto& v = c.voices[0];
                 switch (type) {
-                case kMasterOsc:
+                case kOscMaster:
                     return v.masterOsc[i].word(kMasterMap[j]);
                 case kOscA:
                     return v.oscA[i].word(kOscAMap[j]);
                 case kOscB:
                     return v.oscB[i].word(kOscBMap[j]);
-                case kSpectralOsc:
+                case kOscSpectral:
                     return v.spectralOsc[i].word(kSpectralMap[j]);
-                case kFormantOsc:
+                case kOscFormant:
                     return v.formantOsc[i].word(kFormantMap[j]);
                 default:
                     return 0;
@@ -486,7 +485,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             [&](auto x) {
                 eachVoice(c, [&](auto& v) {
                     switch (type) {
-                    case kMasterOsc:
+                    case kOscMaster:
                         v.masterOsc[i].setWord(kMasterMap[j], x);
                         break;
                     case kOscA:
@@ -495,10 +494,10 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
                     case kOscB:
                         v.oscB[i].setWord(kOscBMap[j], x);
                         break;
-                    case kSpectralOsc:
+                    case kOscSpectral:
                         v.spectralOsc[i].setWord(kSpectralMap[j], x);
                         break;
-                    case kFormantOsc:
+                    case kOscFormant:
                         v.formantOsc[i].setWord(kFormantMap[j], x);
                         break;
                     default:
@@ -551,7 +550,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             [&](auto x) { eachVoice(c, [&](auto& v) { v.vuvNoise.setColorWord(x); }); }, w);
     case 26:
         return act<op>(
-            p.cmixType == 1 ? 5 : 0,
+            p.cmixType == kCmix3 ? 5 : 0,
             [&] {
                 int m = 0;
                 if (archiveMixerMorphWord(p, i, m)) return m;
@@ -560,7 +559,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             [&](auto x) { c.cmixMixer.setWord(mixerLevel<Mixer3>(i), x); }, w);
     case 27:
         return act<op>(
-            p.cmixType == 2 ? 5 : 0, [&] { return c.cmix8.word(mixerLevel<Mixer8>(i)); },
+            p.cmixType == kCmix8 ? 5 : 0, [&] { return c.cmix8.word(mixerLevel<Mixer8>(i)); },
             [&](auto x) { c.cmix8.setWord(mixerLevel<Mixer8>(i), x); }, w);
     case 28:
         return act<op>(
@@ -620,7 +619,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             w);
     }
     case 30: {
-        const bool inBlocks = p.shelfPosition == 2;
+        const bool inBlocks = p.shelfPosition == kShelfBlock;
         const auto param = kShelfParam[i];
         return act<op>(
             p.shelfPosition != 0 ? 5 : 0,
@@ -641,9 +640,11 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             [&](auto x) { eachVoice(c, [&](auto& v) { v.drum.setWord(drumParam(i), x); }); }, w);
     case 32: {
         const LfoParams& lfo = p.lfo[i];
-        const bool slave = lfo.mode == 1;
+        const bool slave = lfo.mode == kLfoSlaveMode;
         const bool phase = j == 1;
-        const int shift = !on(lfo.on) ? 0 : slave && phase ? (lfo.slaveKind == 0 ? 4 : 0) : 4;
+        const int shift = !on(lfo.on)      ? 0
+                          : slave && phase ? (lfo.slaveKind == kSlaveKindFree ? 4 : 0)
+                                           : 4;
         const auto slaveParam = phase ? LfoSlave::Param::phase : LfoSlave::Param::rate;
         const auto lfoParam = phase ? LfoA::Param::phase : LfoA::Param::rate;
         return act<op>(
@@ -663,7 +664,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             w);
     }
     case 33: {
-        const bool glideB = p.portMode == 2;
+        const bool glideB = p.portMode == kPortB;
         return act<op>(
             p.portMode != 0 ? 4 : 0,
             [&] { return glideB ? c.voices[0].portB.word() : c.voices[0].portA.word(); },
@@ -678,11 +679,12 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             w);
     case 35:
         return act<op>(
-            p.dryMode == 1 ? 4 : 0, [&] { return c.dryXfade.word(XFade::Param::crossfade); },
+            p.dryMode == kDryXfade ? 4 : 0,
+            [&] { return c.dryXfade.word(XFade::Param::crossfade); },
             [&](auto x) { c.dryXfade.setWord(XFade::Param::crossfade, x); }, w);
     case 36:
         return act<op>(
-            p.dryMode == 2 ? 5 : 0, [&] { return c.dryMixer.word(mixerLevel<Mixer3>(i)); },
+            p.dryMode == kDryMixer ? 5 : 0, [&] { return c.dryMixer.word(mixerLevel<Mixer3>(i)); },
             [&](auto x) { c.dryMixer.setWord(mixerLevel<Mixer3>(i), x); }, w);
     case 37:
     case 38: {
@@ -737,14 +739,14 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
         const OutLfoParams& lfo = p.olfo[i];
         int shift = 0;
         switch (lfo.type) {
-        case 1:
+        case kOlfoA:
             shift = j == 2 ? 5 : 4;
             break;
-        case 2:
+        case kOlfoC:
             shift = j == 1 ? 0 : 4;
             break;
-        case 3:
-            shift = j == 0 ? 4 : j == 1 && lfo.slaveKind == 0 ? 4 : 0;
+        case kOlfoSlave:
+            shift = j == 0 ? 4 : j == 1 && lfo.slaveKind == kSlaveKindFree ? 4 : 0;
             break;
         default:
             break;
@@ -757,11 +759,11 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             [&] {
                 const auto& b = c.blocks[0];
                 switch (lfo.type) {
-                case 1:
+                case kOlfoA:
                     return b.olfoA[i].word(aParam);
-                case 2:
+                case kOlfoC:
                     return b.olfoC[i].word(cParam);
-                case 3:
+                case kOlfoSlave:
                     return b.olfoSlave[i].word(sParam);
                 default:
                     return 0;
@@ -770,13 +772,13 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
             [&](auto x) {
                 eachBlock(c, [&](auto& b) {
                     switch (lfo.type) {
-                    case 1:
+                    case kOlfoA:
                         b.olfoA[i].setWord(aParam, x);
                         break;
-                    case 2:
+                    case kOlfoC:
                         b.olfoC[i].setWord(cParam, x);
                         break;
-                    case 3:
+                    case kOlfoSlave:
                         b.olfoSlave[i].setWord(sParam, x);
                         break;
                     default:
@@ -832,7 +834,7 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
     case kRouteGroup: {
         const Route& r = Chain::namedRoute(p, i);
         return act<op>(
-            r.src == 8 ? 4 : 0, [&] { return Chain::routeConstant(r); },
+            r.src == kRouteConstant ? 4 : 0, [&] { return Chain::routeConstant(r); },
             [&](auto x) { c.routeConst[i] = x; }, w);
     }
     case 63: {
@@ -898,18 +900,18 @@ template <Op op, typename C> int slotDo(C& c, int slot, int w) {
     case 74: {
         const auto param = j == 0 ? FilterC::Param::frequency : FilterC::Param::resonance;
         return act<op>(
-            p.cfType == kFilterBank ? 4 : 0, [&] { return c.voices[0].bankC[i].word(param); },
+            p.cfType == kCfBank ? 4 : 0, [&] { return c.voices[0].bankC[i].word(param); },
             [&](auto x) { eachVoice(c, [&](auto& v) { v.bankC[i].setWord(param, x); }); }, w);
     }
     case 75:
         return act<op>(
-            p.cfType == kFilterBank ? 4 : 0, [&] { return c.voices[0].bankD.word(kVdivParam[i]); },
+            p.cfType == kCfBank ? 4 : 0, [&] { return c.voices[0].bankD.word(kVdivParam[i]); },
             [&](auto x) { eachVoice(c, [&](auto& v) { v.bankD.setWord(kVdivParam[i], x); }); }, w);
     case 76: {
         auto& mixer = i < 3 ? c.bankIn : c.bankOut;
         const auto param = mixerLevel<Mixer3>(i % 3);
         return act<op>(
-            p.cfType == kFilterBank ? 5 : 0, [&] { return mixer.word(param); },
+            p.cfType == kCfBank ? 5 : 0, [&] { return mixer.word(param); },
             [&](auto x) { mixer.setWord(param, x); }, w);
     }
     case 77: {
