@@ -353,12 +353,8 @@ class Chain {
         if (sampleCounter >= ramps.nextStep) advanceRamps();
     }
     void advanceRamps();
-    int archiveRampShift(int i) const;
-    int archiveRampTarget(int i) const;
-    void archiveRampWrite(int i, int word);
-    int moreRampShift(int i) const;
-    int moreRampTarget(int i) const;
-    void moreRampWrite(int i, int word);
+    // Whether a slot holds a route constant, a word that only its ramp writes.
+    static bool isRouteSlot(int slot);
 };
 
 // Whether a morph word of p replaces the level of carrier mixer input 0..2, and its word.

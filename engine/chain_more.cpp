@@ -4,7 +4,6 @@
 #include "dsp/dynamics.h"
 #include "engine/chain.h"
 #include "engine/chain_rows.h"
-#include "engine/chain_slots.h"
 
 namespace zarn {
 namespace {
@@ -131,126 +130,6 @@ void Chain::resetMore() {
         v.subPrev = v.subA = v.subPrevA = v.subB = v.subNextA = v.subNextB = 0;
         v.vcaSmooth.reset();
     }
-}
-
-// ---- ramp slots of the more group ----
-
-namespace {
-
-constexpr const char* kMoreNames[] = {
-    "nshelf.freq", "nshelf.gain",  "nshelf.inLevel", "oeq.inLevel", "vf.freqA",     "sub.offsetA",
-    "sub.offsetB", "vca.smooth",   "vsh1.freq",      "vsh1.gain",   "vsh1.inLevel", "vsh2.freq",
-    "vsh2.gain",   "vsh2.inLevel", "cch.detune",     "cch.amount",  "cch.levelL",   "cch.levelR",
-    "osw.level",   "dry.xfadeMod", "vsm.amp",        "vsm.time"};
-constexpr int kMoreSlots = static_cast<int>(std::size(kMoreNames));
-
-constexpr EqShelving::Param kShelfParam[] = {EqShelving::Param::freq, EqShelving::Param::gain,
-                                             EqShelving::Param::inputLvl};
-// The selector values of the patch fields (patch/selectors.h).
-using namespace sel;
-
-template <slots::Op op, typename C> int moreSlot(C& c, int i, int w) {
-    using slots::act;
-    using slots::eachBlock;
-    using slots::eachVoice;
-    const Patch& p = c.patch;
-    switch (i) {
-    case 0:
-    case 1:
-    case 2: {
-        const auto param = kShelfParam[i];
-        return act<op>(
-            p.noiseOn != 0 && p.nshelfOn != 0 ? 5 : 0,
-            [&] { return c.voices[0].nshelf.word(param); },
-            [&](auto x) { eachVoice(c, [&](auto& v) { v.nshelf.setWord(param, x); }); }, w);
-    }
-    case 3:
-        return act<op>(
-            p.oeqOn != 0 ? 4 : 0, [&] { return c.blocks[0].oeq.word(EqMid::Param::inputLvl); },
-            [&](auto x) {
-                eachBlock(c, [&](auto& b) { b.oeq.setWord(EqMid::Param::inputLvl, x); });
-            },
-            w);
-    case 4:
-        return act<op>(
-            p.vfType == kVfA ? 4 : 0, [&] { return c.vfA.word(FilterA::Param::frequency); },
-            [&](auto x) { c.vfA.setWord(FilterA::Param::frequency, x); }, w);
-    case 5:
-    case 6: {
-        auto& offset = c.subOffset[i - 5];
-        return act<op>(
-            p.subOn != 0 ? 4 : 0, [&] { return offset.word(); },
-            [&](auto x) { offset.offsetWord = x; }, w);
-    }
-    case 7:
-        return act<op>(
-            p.vcaOn != 0 && p.vcaModule == kVcaSmooth ? 5 : 0,
-            [&] { return c.voices[0].vcaSmooth.word(); },
-            [&](auto x) { eachVoice(c, [&](auto& v) { v.vcaSmooth.coef = x; }); }, w);
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13: {
-        const int n = (i - 8) / 3;
-        auto& shelf = c.vsh[n];
-        const auto param = kShelfParam[(i - 8) % 3];
-        return act<op>(
-            p.vshOn[static_cast<std::size_t>(n)] != 0 ? 5 : 0, [&] { return shelf.word(param); },
-            [&](auto x) { shelf.setWord(param, x); }, w);
-    }
-    case 14:
-    case 15: {
-        const auto param = i == 14 ? StereoChorus::Param::detune : StereoChorus::Param::amount;
-        return act<op>(
-            p.cchOn != 0 ? 4 : 0, [&] { return c.voices[0].cch.word(param); },
-            [&](auto x) { eachVoice(c, [&](auto& v) { v.cch.setWord(param, x); }); }, w);
-    }
-    case 16:
-    case 17: {
-        const auto param = i == 16 ? Mixer3::Param::level1 : Mixer3::Param::level2;
-        return act<op>(
-            p.cchOn != 0 ? 5 : 0, [&] { return c.cchMixer.word(param); },
-            [&](auto x) { c.cchMixer.setWord(param, x); }, w);
-    }
-    case 18:
-        return act<op>(
-            p.oswOn != 0 ? 4 : 0, [&] { return c.blocks[0].osw.word(); },
-            [&](auto x) { eachBlock(c, [&](auto& b) { b.osw.levelWord = x; }); }, w);
-    case 19:
-        return act<op>(
-            p.dryMode == kDryXfade ? 6 : 0, [&] { return c.dryXfade.word(XFade::Param::mod); },
-            [&](auto x) { c.dryXfade.setWord(XFade::Param::mod, x); }, w);
-    case 20:
-        return act<op>(
-            p.vsmOn != 0 ? 5 : 0, [&] { return Amplifier::gainWord(p.vsmAmp); },
-            [&](auto x) { c.vsmAmp = x; }, w);
-    case 21:
-        return act<op>(
-            p.vsmOn != 0 ? 5 : 0, [&] { return c.vsmSmooth.word(); },
-            [&](auto x) { c.vsmSmooth.coef = x; }, w);
-    default:
-        return 0;
-    }
-}
-
-} // namespace
-
-int Chain::moreRampShift(int i) const {
-    return moreSlot<slots::Op::shift>(*this, i, 0);
-}
-
-int Chain::moreRampTarget(int i) const {
-    return moreSlot<slots::Op::target>(*this, i, 0);
-}
-
-void Chain::moreRampWrite(int i, int word) {
-    moreSlot<slots::Op::write>(*this, i, word);
-}
-
-const char* moreRampSlotName(int i) {
-    return i >= 0 && i < kMoreSlots ? kMoreNames[i] : "";
 }
 
 } // namespace zarn
