@@ -755,29 +755,33 @@ void applyCarrierMixers(Chain& c, const Patch& p) {
 
 } // namespace
 
+namespace {
+// The fields whose words morph word slots replace in the oscillator and slave blocks.
+constexpr FieldName kMorphFields[16] = {"route.osc1.pitch1.amount",
+                                        "route.osc2.pitch1.amount",
+                                        "route.osc1.pitch2.amount",
+                                        "route.osc2.pitch2.amount",
+                                        "route.osc1.pwm.amount",
+                                        "route.osc2.pwm.amount",
+                                        "osc1.pw",
+                                        "osc2.pw",
+                                        "osc1.kbt",
+                                        "osc2.kbt",
+                                        "slv1.pw",
+                                        "slv2.pw",
+                                        "slv3.pw",
+                                        "route.slv1.pwm.amount",
+                                        "route.slv2.pwm.amount",
+                                        "route.slv3.pwm.amount"};
+constexpr std::array<int32, 16> kMorphIndex = [] {
+    std::array<int32, 16> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = kMorphFields[i].valueIndex();
+    return t;
+}();
+} // namespace
+
 const std::array<int32, 16>& morphValueIndexTable() {
-    static const auto table = [] {
-        constexpr std::string_view names[16] = {"route.osc1.pitch1.amount",
-                                                "route.osc2.pitch1.amount",
-                                                "route.osc1.pitch2.amount",
-                                                "route.osc2.pitch2.amount",
-                                                "route.osc1.pwm.amount",
-                                                "route.osc2.pwm.amount",
-                                                "osc1.pw",
-                                                "osc2.pw",
-                                                "osc1.kbt",
-                                                "osc2.kbt",
-                                                "slv1.pw",
-                                                "slv2.pw",
-                                                "slv3.pw",
-                                                "route.slv1.pwm.amount",
-                                                "route.slv2.pwm.amount",
-                                                "route.slv3.pwm.amount"};
-        std::array<int32, 16> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = patchValueIndex(names[i]);
-        return t;
-    }();
-    return table;
+    return kMorphIndex;
 }
 
 void Chain::setPatch(const Patch& p) {

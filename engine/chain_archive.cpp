@@ -101,14 +101,16 @@ const auto& archiveRows() {
 
 } // namespace
 
+namespace {
+constexpr std::array<int32, 15> kMixerMorphIndex = [] {
+    std::array<int32, 15> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = rows::kCarrierSourceLevels[i].valueIndex();
+    return t;
+}();
+} // namespace
+
 const std::array<int32, 15>& mixerMorphIndexTable() {
-    static const auto table = [] {
-        std::array<int32, 15> t{};
-        for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = patchValueIndex(rows::kCarrierSourceLevels[i]);
-        return t;
-    }();
-    return table;
+    return kMixerMorphIndex;
 }
 
 bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
@@ -126,9 +128,6 @@ bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
 }
 
 void Chain::applyArchiveParams(const Patch& p, bool force) {
-    // The constructor's forced application comes here first: the table is resolved
-    // before the audio thread runs, whatever mixer the patch selects.
-    if (force) mixerMorphIndexTable();
     rows::applyPerVoice(*this, p, force, slaveRows());
     rows::applyRows(*this, p, force, archiveRows());
 
