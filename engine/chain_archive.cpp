@@ -57,8 +57,8 @@ const auto& slaveRows() {
 
 const auto& archiveRows() {
     static const rows::Table t(std::array{
-        onChain({"vf.freqF"}, [](Chain& c, const Args& a) { c.vfF.setParam(FF::frequency, a[0]); }),
-        onChain({"vf.kbtF"}, [](Chain& c, const Args& a) { c.vfF.setParam(FF::kbt, a[0]); }),
+        rows::chainParam<&Chain::vfF, FF::frequency>("vf.freqF"),
+        rows::chainParam<&Chain::vfF, FF::kbt>("vf.kbtF"),
         onChain({"vf.resF"},
                 [](Chain& c, const Args& a) {
                     // As the carrier ladder: only a forced application may kick it.
@@ -67,7 +67,7 @@ const auto& archiveRows() {
                     else
                         c.vfF.setValue(FF::resonance, a[0]);
                 }),
-        onChain({"vf.slopeF"}, [](Chain& c, const Args& a) { c.vfF.setParam(FF::slope, a[0]); }),
+        rows::chainParam<&Chain::vfF, FF::slope>("vf.slopeF"),
         rows::forceOnChain([](Chain& c, const Args&) {
             c.vfF.setParam(FF::freqMa1, 0);
             c.vfF.setParam(FF::freqMa2, 0);
@@ -79,20 +79,16 @@ const auto& archiveRows() {
         DRYF_ROW("kbt", kbt),
         DRYF_ROW("res", resonance),
         DRYF_ROW("slope", slope),
-        onChain({"vpt.filterFreq"},
-                [](Chain& c, const Args& a) { c.vptFilter.setParam(FC::frequency, a[0]); }),
-        onChain({"vpt.filterRes"},
-                [](Chain& c, const Args& a) { c.vptFilter.setParam(FC::resonance, a[0]); }),
-        onChain({"vpt.filterGc"},
-                [](Chain& c, const Args& a) { c.vptFilter.setParam(FC::gainComp, a[0]); }),
+        rows::chainParam<&Chain::vptFilter, FC::frequency>("vpt.filterFreq"),
+        rows::chainParam<&Chain::vptFilter, FC::resonance>("vpt.filterRes"),
+        rows::chainParam<&Chain::vptFilter, FC::gainComp>("vpt.filterGc"),
         onChain({"vpt.efAttack", "vpt.efRelease"},
                 [](Chain& c, const Args& a) { c.vptFollower.setParams(a[0], a[1]); }),
         onChain({"vpt.portTime"}, [](Chain& c, const Args& a) { c.vptPort.setTime(a[0]); }),
         onChain(
             {"vuv.xfade"},
             [](Chain& c, const Args& a) { c.vuvXfade.setParam(XFade::Param::crossfade, a[0]); }),
-        onChain({"vuv.mod"},
-                [](Chain& c, const Args& a) { c.vuvXfade.setParam(XFade::Param::mod, a[0]); }),
+        rows::chainParam<&Chain::vuvXfade, XFade::Param::mod>("vuv.mod"),
     });
     return t;
 }

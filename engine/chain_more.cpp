@@ -36,8 +36,7 @@ using Mix = Mixer3::Param;
 
 const auto& moreRows() {
     static const rows::Table t(std::array{
-        onChain({"vf.freqA"},
-                [](Chain& c, const Args& a) { c.vfA.setParam(FilterA::Param::frequency, a[0]); }),
+        rows::chainParam<&Chain::vfA, FilterA::Param::frequency>("vf.freqA"),
         onChain({"sub.offsetA", "sub.unipolarA"},
                 [](Chain& c, const Args& a) { c.subOffset[0].setParams(a[0], a[1]); }),
         onChain({"sub.offsetB", "sub.unipolarB"},
@@ -55,27 +54,22 @@ const auto& moreRows() {
 const auto& chorusRows() {
     using Cho = StereoChorus::Param;
     static const rows::Table t(std::array{
-        onVoices({"cch.detune"},
-                 [](Voice& v, const Args& a) { v.cch.setParam(Cho::detune, a[0]); }),
-        onVoices({"cch.amount"},
-                 [](Voice& v, const Args& a) { v.cch.setParam(Cho::amount, a[0]); }),
+        rows::voiceParam<&Voice::cch, Cho::detune>("cch.detune"),
+        rows::voiceParam<&Voice::cch, Cho::amount>("cch.amount"),
     });
     return t;
 }
 
 const auto& outputRows() {
     static const rows::Table t(std::array{
-        onChain({"cch.levelL"},
-                [](Chain& c, const Args& a) { c.cchMixer.setParam(Mix::level1, a[0]); }),
-        onChain({"cch.levelR"},
-                [](Chain& c, const Args& a) { c.cchMixer.setParam(Mix::level2, a[0]); }),
+        rows::chainParam<&Chain::cchMixer, Mix::level1>("cch.levelL"),
+        rows::chainParam<&Chain::cchMixer, Mix::level2>("cch.levelR"),
         rows::forceOnChain([](Chain& c, const Args&) { c.cchMixer.setParam(Mix::level3, 0); }),
         onBlocks({"osw.level"}, [](Block& b, const Args& a) { b.osw.setLevel(a[0]); }),
         onChain({"ogc.shift"}, [](Chain& c, const Args& a) { c.ogcShift = a[0] != 0; }),
         onChain({"vsm.amp"}, [](Chain& c, const Args& a) { c.vsmAmp = Amplifier::gainWord(a[0]); }),
         onChain({"vsm.time"}, [](Chain& c, const Args& a) { c.vsmSmooth.setTime(a[0]); }),
-        onChain({"route.dry.xfadeMod.amount"},
-                [](Chain& c, const Args& a) { c.dryXfade.setParam(XFade::Param::mod, a[0]); }),
+        rows::chainParam<&Chain::dryXfade, XFade::Param::mod>("route.dry.xfadeMod.amount"),
         onVoices({"vca.smooth"}, [](Voice& v, const Args& a) { v.vcaSmooth.setTime(a[0]); }),
     });
     return t;
@@ -84,14 +78,10 @@ const auto& outputRows() {
 // One loop over the voices.
 const auto& noiseShelfRows() {
     static const rows::Table t(std::array{
-        onVoices({"nshelf.freq"},
-                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::freq, a[0]); }),
-        onVoices({"nshelf.gain"},
-                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::gain, a[0]); }),
-        onVoices({"nshelf.mode"},
-                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::shelving, a[0]); }),
-        onVoices({"nshelf.inLevel"},
-                 [](Voice& v, const Args& a) { v.nshelf.setParam(Shelf::inputLvl, a[0]); }),
+        rows::voiceParam<&Voice::nshelf, Shelf::freq>("nshelf.freq"),
+        rows::voiceParam<&Voice::nshelf, Shelf::gain>("nshelf.gain"),
+        rows::voiceParam<&Voice::nshelf, Shelf::shelving>("nshelf.mode"),
+        rows::voiceParam<&Voice::nshelf, Shelf::inputLvl>("nshelf.inLevel"),
     });
     return t;
 }
@@ -99,11 +89,10 @@ const auto& noiseShelfRows() {
 // One loop over the blocks.
 const auto& outputEqRows() {
     static const rows::Table t(std::array{
-        onBlocks({"oeq.freq"}, [](Block& b, const Args& a) { b.oeq.setParam(Mid::midFreq, a[0]); }),
-        onBlocks({"oeq.gain"}, [](Block& b, const Args& a) { b.oeq.setParam(Mid::gain, a[0]); }),
-        onBlocks({"oeq.bw"}, [](Block& b, const Args& a) { b.oeq.setParam(Mid::bandwidth, a[0]); }),
-        onBlocks({"oeq.inLevel"},
-                 [](Block& b, const Args& a) { b.oeq.setParam(Mid::inputLvl, a[0]); }),
+        rows::blockParam<&Block::oeq, Mid::midFreq>("oeq.freq"),
+        rows::blockParam<&Block::oeq, Mid::gain>("oeq.gain"),
+        rows::blockParam<&Block::oeq, Mid::bandwidth>("oeq.bw"),
+        rows::blockParam<&Block::oeq, Mid::inputLvl>("oeq.inLevel"),
     });
     return t;
 }

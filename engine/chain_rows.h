@@ -64,6 +64,18 @@ constexpr Row onVoices(Fields f, VoiceSet s, int index = 0) {
 constexpr Row onBlocks(Fields f, BlockSet s, int index = 0) {
     return {f, index, nullptr, nullptr, s, nullptr};
 }
+// A row that sets Param P of one module, member M of the Chain, of every voice or of
+// every block, from one field: one line per setting.
+template <auto M, auto P> constexpr Row chainParam(FieldName f) {
+    return onChain({f}, [](Chain& c, const Args& a) { (c.*M).setParam(P, a[0]); });
+}
+template <auto M, auto P> constexpr Row voiceParam(FieldName f) {
+    return onVoices({f}, [](Chain::Voice& v, const Args& a) { (v.*M).setParam(P, a[0]); });
+}
+template <auto M, auto P> constexpr Row blockParam(FieldName f) {
+    return onBlocks({f}, [](Chain::OutBlocks& b, const Args& a) { (b.*M).setParam(P, a[0]); });
+}
+
 // Settings made only by a forced application.
 constexpr Row forceOnChain(ChainSet s) {
     return onChain({}, s);
