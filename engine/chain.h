@@ -4,6 +4,19 @@
 // plain value object. Nothing here allocates, locks or throws; the object is
 // large (a few hundred kilobytes), so it is built once, inside the Engine, and
 // never copied.
+//
+// The Chain's files, by concern:
+//   chain.h            the members and the inline route and source readers
+//   chain.cpp          construction, reset, voice count, LFO kinds, route resolution
+//   chain_apply.cpp    patch application: every application row, the oscillator and
+//                      slave blocks, the morph words and the order of application
+//   chain_rows.h/.cpp  what an application row is and how the tables run
+//   chain_ramps.cpp    the ramps: queueing after an application and gliding
+//   chain_slots.cpp    the ramp slot table: one row per group of slots
+//   chain_flow.cpp     the per-sample flow and the control tick
+//   gain_stage.h/.cpp  the gain stages; param_ramp.h/.cpp the ramp queue
+// The patch side: patch/patch.h (the record), patch/field_table.h (its named fields),
+// patch/selectors.h (the selector values) and patch/runs.h (when a module runs).
 #pragma once
 
 #include "dsp/adsr.h"
@@ -271,6 +284,10 @@ class Chain {
     // phase and noise seed is drawn from `seed`. The applied patch, the module
     // settings and the allocators' voice count and bend range stay.
     void reset(uint32 seed);
+    // The parts of reset: every module's running state; the start phases and noise
+    // seeds, drawn from `seed` in a fixed order (kStartDraws draws).
+    void resetModules();
+    void drawStarts(uint32 seed);
 
     // Sets the number of active voices: n clamped to 1..maxVoices(synthesis),
     // so per-voice synthesis never runs more voices than it has output blocks.
