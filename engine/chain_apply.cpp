@@ -3,6 +3,7 @@
 #include "dsp/dynamics.h"
 #include "dsp/tables.h"
 #include "engine/chain.h"
+#include "engine/chain_params.h"
 #include "engine/chain_rows.h"
 #include "patch/preset.h"
 
@@ -20,25 +21,7 @@ using rows::onVoices;
 using Voice = Chain::Voice;
 using Block = Chain::OutBlocks;
 
-using FA = FilterA::Param;
-using FB = FilterB::Param;
-using FC = FilterC::Param;
-using FD = FilterD::Param;
-using FE = FilterE::Param;
-using FF = FilterF::Param;
-using Shelf = EqShelving::Param;
-using Mid = EqMid::Param;
-using Vowel = VocalFilter::Param;
-using Mix = Mixer3::Param;
-using Mix8 = Mixer8::Param;
-using Fade = XFade::Param;
-using PanP = Pan::Param;
-using Ph = Phaser::Param;
-using Cho = StereoChorus::Param;
-using Exp = Expander::Param;
-using LA = LfoA::Param;
-using LC = LfoC::Param;
-using LS = LfoSlave::Param;
+using namespace params;
 
 int32 outLevelWord(int32 v) {
     return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(v))];
@@ -807,11 +790,6 @@ using rows::Args;
 using rows::onChain;
 using rows::onVoices;
 using Voice = Chain::Voice;
-using FC = FilterC::Param;
-using FE = FilterE::Param;
-using FF = FilterF::Param;
-using SlvC = OscSlvC::Param;
-using SlvB = OscSlvB::Param;
 
 // The selector values of the patch fields (patch/selectors.h).
 using namespace sel;
@@ -945,9 +923,6 @@ using rows::onChain;
 using rows::onVoices;
 using Voice = Chain::Voice;
 using Block = Chain::OutBlocks;
-using Shelf = EqShelving::Param;
-using Mid = EqMid::Param;
-using Mix = Mixer3::Param;
 
 #define VSH_ROWS(n)                                                                                \
     onChain(                                                                                       \

@@ -5,6 +5,7 @@
 // rows whose shift or target depends on a module type or on the slot have hooks.
 #include "dsp/tables.h"
 #include "engine/chain.h"
+#include "engine/chain_params.h"
 #include "patch/runs.h"
 
 #include <array>
@@ -81,20 +82,8 @@ template <int32 Chain::*W, int32 Patch::*F> constexpr Access outLevel() {
             [](Chain& c, int, int, int32 w) { c.*W = w; }};
 }
 
-using M3 = Mixer3::Param;
-using M8 = Mixer8::Param;
-using FA = FilterA::Param;
-using FB = FilterB::Param;
-using FC = FilterC::Param;
-using FD = FilterD::Param;
-using FE = FilterE::Param;
-using FF = FilterF::Param;
-using EqS = EqShelving::Param;
-using Ex = Expander::Param;
-using Co = Compressor::Param;
-using Ph = Phaser::Param;
-using Dr = DrumSynth::Param;
-#define M3_LEVELS M3::level1, M3::level2, M3::level3
+using namespace params;
+#define MIX3_LEVELS Mix::level1, Mix::level2, Mix::level3
 #define PHASER_PARAMS                                                                              \
     Ph::rate, Ph::cfMod, Ph::centerFreq, Ph::spreadMod, Ph::feedback, Ph::spread, Ph::depth,       \
         Ph::inputLevel
@@ -189,48 +178,36 @@ int oscShift(const Chain& c, int i, int j) {
     const int32 type = c.patch.osc[i].type;
     return kOscShift[type >= kOscMaster && type <= kOscFormant ? type : 0][j];
 }
+// Calls f(module, Param) with oscillator i's module of its type and slot j's Param;
+// nothing for a type outside 1..5.
+template <typename Voice, typename F> void withOsc(Voice& v, int i, int32 type, int j, F f) {
+    switch (type) {
+    case kOscMaster:
+        return f(v.masterOsc[i], kMasterMap[j]);
+    case kOscA:
+        return f(v.oscA[i], kOscAMap[j]);
+    case kOscB:
+        return f(v.oscB[i], kOscBMap[j]);
+    case kOscSpectral:
+        return f(v.spectralOsc[i], kSpectralMap[j]);
+    case kOscFormant:
+        return f(v.formantOsc[i], kFormantMap[j]);
+    default:
+        return;
+    }
+}
 int32 oscTarget(const Chain& c, int i, int j) {
     int m = 0;
     if (kOscMorphEntry[j] >= 0 && morphFirst(c.patch, kOscMorphEntry[j] + i, m)) return m;
-    const auto& v = c.voices[0];
-    switch (c.patch.osc[i].type) {
-    case kOscMaster:
-        return v.masterOsc[i].word(kMasterMap[j]);
-    case kOscA:
-        return v.oscA[i].word(kOscAMap[j]);
-    case kOscB:
-        return v.oscB[i].word(kOscBMap[j]);
-    case kOscSpectral:
-        return v.spectralOsc[i].word(kSpectralMap[j]);
-    case kOscFormant:
-        return v.formantOsc[i].word(kFormantMap[j]);
-    default:
-        return 0;
-    }
+    int32 word = 0;
+    withOsc(c.voices[0], i, c.patch.osc[i].type, j,
+            [&](const auto& osc, auto param) { word = osc.word(param); });
+    return word;
 }
 void oscWrite(Chain& c, int i, int j, int32 w) {
-    const int32 type = c.patch.osc[i].type;
-    for (auto& v : c.voices) {
-        switch (type) {
-        case kOscMaster:
-            v.masterOsc[i].setWord(kMasterMap[j], w);
-            break;
-        case kOscA:
-            v.oscA[i].setWord(kOscAMap[j], w);
-            break;
-        case kOscB:
-            v.oscB[i].setWord(kOscBMap[j], w);
-            break;
-        case kOscSpectral:
-            v.spectralOsc[i].setWord(kSpectralMap[j], w);
-            break;
-        case kOscFormant:
-            v.formantOsc[i].setWord(kFormantMap[j], w);
-            break;
-        default:
-            break;
-        }
-    }
+    for (auto& v : c.voices)
+        withOsc(v, i, c.patch.osc[i].type, j,
+                [&](auto& osc, auto param) { osc.setWord(param, w); });
 }
 
 // The slave slots of slaves 1 to 3, j: fine, pw, pwma.
@@ -310,9 +287,9 @@ constexpr Access kCarrierMixer = {
     [](const Chain& c, int i, int) -> int32 {
         int m = 0;
         if (archiveMixerMorphWord(c.patch, i, m)) return m;
-        return c.cmixMixer.word(static_cast<M3>(i));
+        return c.cmixMixer.word(static_cast<Mix>(i));
     },
-    [](Chain& c, int i, int, int32 w) { c.cmixMixer.setWord(static_cast<M3>(i), w); }};
+    [](Chain& c, int i, int, int32 w) { c.cmixMixer.setWord(static_cast<Mix>(i), w); }};
 
 // The carrier filter Param of cf slot `index` under "cf.type", or -1.
 int cfParam(int type, int index) {
@@ -338,59 +315,41 @@ int cfParam(int type, int index) {
 int cfShift(const Chain& c, int i, int) {
     return cfParam(c.patch.cfType, i) >= 0 ? 4 : 0;
 }
-int32 cfTarget(const Chain& c, int i, int) {
-    const int32 type = c.patch.cfType;
-    const int param = cfParam(type, i);
-    const auto& v = c.voices[0];
-    switch (param < 0 ? 0 : type) {
-    case kCfE:
-        return v.cfE.word(static_cast<FE>(param));
-    case kCfF:
-        return v.cfF.word(static_cast<FF>(param));
-    case kCfC:
-        return v.cfC.word(static_cast<FC>(param));
-    case kCfD:
-        return v.cfD.word(static_cast<FD>(param));
-    case kCfVowel:
-        return v.cfVowel.word(static_cast<VocalFilter::Param>(param));
-    case kCfB:
-        return v.cfB.word(static_cast<FB>(param));
-    default:
-        return 0;
-    }
-}
-void cfWrite(Chain& c, int i, int, int32 w) {
-    const int32 type = c.patch.cfType;
+// Calls f(filter, Param) with the voice's carrier filter of "cf.type" and the Param of
+// cf slot i; nothing where that filter lacks the slot.
+template <typename Voice, typename F> void withCarrierFilter(Voice& v, int32 type, int i, F f) {
     const int param = cfParam(type, i);
     if (param < 0) return;
-    for (auto& v : c.voices) {
-        switch (type) {
-        case kCfE:
-            v.cfE.setWord(static_cast<FE>(param), w);
-            break;
-        case kCfF:
-            v.cfF.setWord(static_cast<FF>(param), w);
-            break;
-        case kCfC:
-            v.cfC.setWord(static_cast<FC>(param), w);
-            break;
-        case kCfD:
-            v.cfD.setWord(static_cast<FD>(param), w);
-            break;
-        case kCfVowel:
-            v.cfVowel.setWord(static_cast<VocalFilter::Param>(param), w);
-            break;
-        case kCfB:
-            v.cfB.setWord(static_cast<FB>(param), w);
-            break;
-        default:
-            break;
-        }
+    switch (type) {
+    case kCfE:
+        return f(v.cfE, static_cast<FE>(param));
+    case kCfF:
+        return f(v.cfF, static_cast<FF>(param));
+    case kCfC:
+        return f(v.cfC, static_cast<FC>(param));
+    case kCfD:
+        return f(v.cfD, static_cast<FD>(param));
+    case kCfVowel:
+        return f(v.cfVowel, static_cast<VocalFilter::Param>(param));
+    case kCfB:
+        return f(v.cfB, static_cast<FB>(param));
+    default:
+        return;
     }
+}
+int32 cfTarget(const Chain& c, int i, int) {
+    int32 word = 0;
+    withCarrierFilter(c.voices[0], c.patch.cfType, i,
+                      [&](const auto& f, auto param) { word = f.word(param); });
+    return word;
+}
+void cfWrite(Chain& c, int i, int, int32 w) {
+    for (auto& v : c.voices)
+        withCarrierFilter(v, c.patch.cfType, i, [&](auto& f, auto param) { f.setWord(param, w); });
 }
 
 // The carrier shelf: in the blocks at "shelf.position" kShelfBlock, else in the voices.
-constexpr EqS kShelfParam[] = {EqS::freq, EqS::gain, EqS::inputLvl};
+constexpr Shelf kShelfParam[] = {Shelf::freq, Shelf::gain, Shelf::inputLvl};
 constexpr Access kShelf = {[](const Chain& c, int i, int) -> int32 {
                                return c.patch.shelfPosition == kShelfBlock
                                           ? c.blocks[0].shelf.word(kShelfParam[i])
@@ -464,37 +423,31 @@ constexpr LfoC::Param olfoCParam(int j) {
 constexpr LfoSlave::Param olfoSlaveParam(int j) {
     return j == 1 ? LfoSlave::Param::phase : LfoSlave::Param::rate;
 }
-constexpr Access kOutLfo = {[](const Chain& c, int i, int j) -> int32 {
-                                const auto& b = c.blocks[0];
-                                switch (c.patch.olfo[i].type) {
-                                case kOlfoA:
-                                    return b.olfoA[i].word(kOlfoAParam[j]);
-                                case kOlfoC:
-                                    return b.olfoC[i].word(olfoCParam(j));
-                                case kOlfoSlave:
-                                    return b.olfoSlave[i].word(olfoSlaveParam(j));
-                                default:
-                                    return 0;
-                                }
-                            },
-                            [](Chain& c, int i, int j, int32 w) {
-                                const int32 type = c.patch.olfo[i].type;
-                                for (auto& b : c.blocks) {
-                                    switch (type) {
-                                    case kOlfoA:
-                                        b.olfoA[i].setWord(kOlfoAParam[j], w);
-                                        break;
-                                    case kOlfoC:
-                                        b.olfoC[i].setWord(olfoCParam(j), w);
-                                        break;
-                                    case kOlfoSlave:
-                                        b.olfoSlave[i].setWord(olfoSlaveParam(j), w);
-                                        break;
-                                    default:
-                                        break;
-                                    }
-                                }
-                            }};
+// Calls f(lfo, Param) with output LFO i's module of its type and slot j's Param.
+template <typename Block, typename F> void withOutLfo(Block& b, int i, int32 type, int j, F f) {
+    switch (type) {
+    case kOlfoA:
+        return f(b.olfoA[i], kOlfoAParam[j]);
+    case kOlfoC:
+        return f(b.olfoC[i], olfoCParam(j));
+    case kOlfoSlave:
+        return f(b.olfoSlave[i], olfoSlaveParam(j));
+    default:
+        return;
+    }
+}
+constexpr Access kOutLfo = {
+    [](const Chain& c, int i, int j) -> int32 {
+        int32 word = 0;
+        withOutLfo(c.blocks[0], i, c.patch.olfo[i].type, j,
+                   [&](const auto& lfo, auto param) { word = lfo.word(param); });
+        return word;
+    },
+    [](Chain& c, int i, int j, int32 w) {
+        for (auto& b : c.blocks)
+            withOutLfo(b, i, c.patch.olfo[i].type, j,
+                       [&](auto& lfo, auto param) { lfo.setWord(param, w); });
+    }};
 
 // The constant of named route i, while the route reads its constant.
 int routeShift(const Chain& c, int i, int) {
@@ -537,10 +490,10 @@ constexpr Access kBankBands = {
 // The bank's input levels (i < 3), then its output levels.
 constexpr Access kBankLevels = {
     [](const Chain& c, int i, int) -> int32 {
-        return (i < 3 ? c.bankIn : c.bankOut).word(static_cast<M3>(i % 3));
+        return (i < 3 ? c.bankIn : c.bankOut).word(static_cast<Mix>(i % 3));
     },
     [](Chain& c, int i, int, int32 w) {
-        (i < 3 ? c.bankIn : c.bankOut).setWord(static_cast<M3>(i % 3), w);
+        (i < 3 ? c.bankIn : c.bankOut).setWord(static_cast<Mix>(i % 3), w);
     }};
 
 // Dry high-pass stage i, j: frequency, resonance; stage i runs below "dry.hpStages".
@@ -601,16 +554,16 @@ constexpr Group kGroups[] = {
      "dry.gain[2] dry.gain[3]",
      9, 4, 0, nullptr, kGainTerms, gainShift},
     {"mod.mixer.level1 mod.mixer.level2 mod.mixer.level3",
-     3, 1, 5, runs::modMixer, onChain<&Ch::modMixer, M3_LEVELS>()},
+     3, 1, 5, runs::modMixer, onChain<&Ch::modMixer, MIX3_LEVELS>()},
     {"mod.xfade", 1, 1, 4, runs::modXfade, onChain<&Ch::modXfade, XFade::Param::crossfade>()},
     {"mod.noise1.color mod.noise2.color", 2, 1, 5, runs::modMixer, kModNoiseColors},
     {"vf.freqB", 1, 1, 4, runs::vfB, onChain<&Ch::vfB, FB::frequency>()},
     {"vf.freqD vf.resD", 2, 1, 4, runs::vfD, onChain<&Ch::vfD, FD::frequency, FD::resonance>()},
     {"eq.inLevel", 1, 1, 4, runs::eq, onChain<&Ch::eq, EqMid::Param::inputLvl>()},
     {"gate.in.attack gate.in.release",
-     2, 1, 4, runs::gateIn, onChain<&Ch::gateIn, Ex::attack, Ex::release>()},
+     2, 1, 4, runs::gateIn, onChain<&Ch::gateIn, Exp::attack, Exp::release>()},
     {"comp.in.attack comp.in.release",
-     2, 1, 4, runs::compIn, onChain<&Ch::compIn, Co::attack, Co::release>()},
+     2, 1, 4, runs::compIn, onChain<&Ch::compIn, Comp::attack, Comp::release>()},
     {"vef.attack vef.release", 2, 1, 4, runs::always, onChain<&Ch::vef, false, true>()},
     {"vuv.lp", 1, 1, 4, runs::vuv, onChain<&Ch::vuvLp, FA::frequency>()},
     {"vuv.hp", 1, 1, 4, runs::vuv, onChain<&Ch::vuvHp, FB::frequency>()},
@@ -633,11 +586,11 @@ constexpr Group kGroups[] = {
     {"cmix3.level1 cmix3.level2 cmix3.level3", 3, 1, 5, runs::cmix3, kCarrierMixer},
     {"cmix8.level1 cmix8.level2 cmix8.level3 cmix8.level4 cmix8.level5 cmix8.level6 "
      "cmix8.level7 cmix8.level8",
-     8, 1, 5, runs::cmix8, onChain<&Ch::cmix8, M8::level1, M8::level2, M8::level3,
-                                          M8::level4, M8::level5, M8::level6, M8::level7,
-                                          M8::level8>()},
+     8, 1, 5, runs::cmix8, onChain<&Ch::cmix8, Mix8::level1, Mix8::level2, Mix8::level3,
+                                          Mix8::level4, Mix8::level5, Mix8::level6, Mix8::level7,
+                                          Mix8::level8>()},
     {"vuv.noiseLevel1 vuv.noiseLevel2 vuv.noiseLevel3",
-     3, 1, 5, runs::vuv, onChain<&Ch::vuvNoiseMixer, M3_LEVELS>()},
+     3, 1, 5, runs::vuv, onChain<&Ch::vuvNoiseMixer, MIX3_LEVELS>()},
     {"cf.freq cf.kbt cf.res cf.fm1 cf.fm2 cf.resMod cf.vowelIn cf.vowelSel cf.vowelFreq "
      "cf.vowelRes",
      10, 1, 0, nullptr, {cfTarget, cfWrite}, cfShift},
@@ -645,23 +598,23 @@ constexpr Group kGroups[] = {
     {"drum.osc1Pitch drum.osc2Dtune drum.osc1Decay drum.osc2Decay drum.osc1Level "
      "drum.osc2Level drum.filtFreq drum.filtRes drum.filtSwp drum.filtDcy drum.bendAmt "
      "drum.bendDecay drum.click drum.noise",
-     14, 1, 4, runs::drum, onVoices<&V::drum, Dr::osc1Pitch, Dr::osc2Dtune,
-                                            Dr::osc1Decay, Dr::osc2Decay, Dr::osc1Level,
-                                            Dr::osc2Level, Dr::filtFreq, Dr::filtRes,
-                                            Dr::filtSwp, Dr::filtDcy, Dr::bendAmt,
-                                            Dr::bendDecay, Dr::click, Dr::noise>()},
+     14, 1, 4, runs::drum, onVoices<&V::drum, Drum::osc1Pitch, Drum::osc2Dtune,
+                                            Drum::osc1Decay, Drum::osc2Decay, Drum::osc1Level,
+                                            Drum::osc2Level, Drum::filtFreq, Drum::filtRes,
+                                            Drum::filtSwp, Drum::filtDcy, Drum::bendAmt,
+                                            Drum::bendDecay, Drum::click, Drum::noise>()},
     {"lfo1.rate lfo1.phase lfo2.rate lfo2.phase", 2, 2, 0, nullptr, kVoiceLfo, lfoShift},
     {"port.time", 1, 1, 4, runs::portamento, kPortamento},
     {"voice.outLevel",
      1, 1, 6, runs::always, outLevel<&Ch::voiceOutLevel, &Patch::voiceOutLevel>()},
     {"dry.xfade", 1, 1, 4, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::crossfade>()},
     {"dry.levelDry dry.levelWet",
-     2, 1, 5, runs::dryMixer, onChain<&Ch::dryMixer, M3::level1, M3::level2>()},
+     2, 1, 5, runs::dryMixer, onChain<&Ch::dryMixer, Mix::level1, Mix::level2>()},
     {"gate.out.attack gate.out.release",
-     2, 1, 4, runs::gateOut, onBlocks<&B::gateOut, Ex::attack, Ex::release>()},
+     2, 1, 4, runs::gateOut, onBlocks<&B::gateOut, Exp::attack, Exp::release>()},
     {"od.amount", 1, 1, 5, runs::overdrive, onBlocks<&B::od, Overdrive::Param::overdrive>()},
     {"comp.out.attack comp.out.release",
-     2, 1, 4, runs::compOut, onBlocks<&B::compOut, Co::attack, Co::release>()},
+     2, 1, 4, runs::compOut, onBlocks<&B::compOut, Comp::attack, Comp::release>()},
     {"ph.rate ph.cfMod ph.center ph.spreadMod ph.feedback ph.spread ph.depth ph.inLevel",
      8, 1, 4, runs::phaser, onBlocks<&B::ph, PHASER_PARAMS>()},
     {"ch.detune ch.amount", 2, 1, 4, runs::chorus, onBlocks<&B::ch, StereoChorus::Param::detune,
@@ -701,7 +654,7 @@ constexpr Group kGroups[] = {
     {"fold.wrap fold.selfMod", 2, 1, 5, runs::fold, onChain<&Ch::fold, WaveWrap::Param::wrap,
                                           WaveWrap::Param::wrapMod>()},
     {"nkey.attack nkey.release",
-     2, 1, 4, runs::noiseKey, onVoices<&V::nkeyGate, Ex::attack, Ex::release>()},
+     2, 1, 4, runs::noiseKey, onVoices<&V::nkeyGate, Exp::attack, Exp::release>()},
     {"nkey.filterFreq nkey.filterKbt nkey.filterRes",
      3, 1, 4, runs::noiseKey, onVoices<&V::nkeyFilter, FE::frequency, FE::kbt,
                                                FE::resonance>()},
@@ -727,14 +680,14 @@ constexpr Group kGroups[] = {
     {"vuv.xfade vuv.mod", 2, 1, 0, nullptr, onChain<&Ch::vuvXfade, XFade::Param::crossfade,
                                       XFade::Param::mod>(), vuvXfadeShift},
     {"omix.levelDry omix.levelL omix.levelR",
-     3, 1, 5, runs::outMixer, onChain<&Ch::omix, M3_LEVELS>()},
+     3, 1, 5, runs::outMixer, onChain<&Ch::omix, MIX3_LEVELS>()},
     {"noise.hpFreq", 1, 1, 4, runs::noiseHp, onVoices<&V::noiseHp, FB::frequency>()},
     {"spk.freq spk.kbt spk.res spk.fm",
      4, 1, 4, runs::spike, onVoices<&V::spkFilter, FD::frequency, FD::kbt, FD::resonance,
                                             FD::freqMa>()},
     {"csw.level", 1, 1, 6, runs::carrierSwitch, wordOnVoices<&V::csw>()},
     {"voice.polyLevelL voice.polyLevelR",
-     2, 1, 5, runs::polyMixer, onChain<&Ch::polyMixer, M3::level1, M3::level2>()},
+     2, 1, 5, runs::polyMixer, onChain<&Ch::polyMixer, Mix::level1, Mix::level2>()},
     {"fbank.freq1 fbank.res1 fbank.freq2 fbank.res2 fbank.freq3 fbank.res3",
      3, 2, 4, runs::filterBank, kBankBands},
     {"fbank.dFreq fbank.dKbt fbank.dRes",
@@ -751,10 +704,10 @@ constexpr Group kGroups[] = {
     {"ofc.freq ofc.res",
      2, 1, 4, runs::outFilter, onBlocks<&B::ofc, FC::frequency, FC::resonance>()},
     {"ofc.levelHp ofc.levelBp ofc.levelLp",
-     3, 1, 5, runs::outFilter, onChain<&Ch::ofcMixer, M3_LEVELS>()},
+     3, 1, 5, runs::outFilter, onChain<&Ch::ofcMixer, MIX3_LEVELS>()},
     {"nshelf.freq nshelf.gain nshelf.inLevel",
-     3, 1, 5, runs::noiseShelf, onVoices<&V::nshelf, EqS::freq, EqS::gain,
-                                                 EqS::inputLvl>()},
+     3, 1, 5, runs::noiseShelf, onVoices<&V::nshelf, Shelf::freq, Shelf::gain,
+                                                 Shelf::inputLvl>()},
     {"oeq.inLevel", 1, 1, 4, runs::outEq, onBlocks<&B::oeq, EqMid::Param::inputLvl>()},
     {"vf.freqA", 1, 1, 4, runs::vfA, onChain<&Ch::vfA, FA::frequency>()},
     {"sub.offsetA sub.offsetB", 2, 1, 4, runs::sub, kSubOffsets},
@@ -765,7 +718,7 @@ constexpr Group kGroups[] = {
      2, 1, 4, runs::carrierChorus, onVoices<&V::cch, StereoChorus::Param::detune,
                                                     StereoChorus::Param::amount>()},
     {"cch.levelL cch.levelR",
-     2, 1, 5, runs::carrierChorus, onChain<&Ch::cchMixer, M3::level1, M3::level2>()},
+     2, 1, 5, runs::carrierChorus, onChain<&Ch::cchMixer, Mix::level1, Mix::level2>()},
     {"osw.level", 1, 1, 4, runs::outSwitch, wordOnBlocks<&B::osw>()},
     {"dry.xfadeMod", 1, 1, 6, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::mod>()},
     {"vsm.amp", 1, 1, 5, runs::voiceSmooth, kVsmAmp},
@@ -773,7 +726,7 @@ constexpr Group kGroups[] = {
 };
 // clang-format on
 
-#undef M3_LEVELS
+#undef MIX3_LEVELS
 #undef PHASER_PARAMS
 
 // Each slot's group and place in it, in slot order.
