@@ -12,18 +12,22 @@
 namespace zarn {
 namespace field_table {
 
-// One named field: exactly one of the two accessors is set.
+// One named field: exactly one of the two accessors is set, as `stage` says (a flag
+// of its own, so that the compiler can read it: it cannot compare a function's address
+// in every build).
 struct PatchField {
     std::string_view name;
     int32& (*intRef)(Patch&);
     GainStage& (*stageRef)(Patch&);
+    bool stage;
 };
 
 // Table rows. A route row stands for its four fields in member order.
 // clang-format off
-#define INT(name, member) PatchField{name, [](Patch& p) -> int32& { return p.member; }, nullptr}
+#define INT(name, member) \
+    PatchField{name, [](Patch& p) -> int32& { return p.member; }, nullptr, false}
 #define STAGE(name, member) \
-    PatchField{name, nullptr, [](Patch& p) -> GainStage& { return p.member; }}
+    PatchField{name, nullptr, [](Patch& p) -> GainStage& { return p.member; }, true}
 // clang-format on
 #define ROUTE(name, member)                                                                        \
     INT("route." name ".src", member.src), INT("route." name ".amount", member.amount),            \
@@ -601,7 +605,7 @@ inline int notAPatchField() {
 
 consteval int integerPosition(std::string_view name) {
     const int i = find(name);
-    return i >= 0 && fields[i].intRef != nullptr ? i : notAPatchField();
+    return i >= 0 && !fields[i].stage ? i : notAPatchField();
 }
 
 } // namespace field_table
