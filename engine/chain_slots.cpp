@@ -755,21 +755,29 @@ constexpr Slots makeSlots() {
 constexpr Slots kSlots = makeSlots();
 static_assert(kSlots.count == Chain::kRampSlots, "the rows hold every ramp slot once");
 
-constexpr int wordCount(std::string_view s) {
+// The longest slot name that rampSlotName holds, and its terminating zero.
+constexpr std::size_t kNameSize = 40;
+
+// The number of blank-separated names in s, or -1 when one is too long to hold.
+constexpr int nameCount(std::string_view s) {
     int n = 0;
-    bool inWord = false;
+    std::size_t length = 0;
     for (const char ch : s) {
-        if (ch != ' ' && !inWord) ++n;
-        inWord = ch != ' ';
+        if (ch == ' ') {
+            length = 0;
+            continue;
+        }
+        if (length++ == 0) ++n;
+        if (length >= kNameSize) return -1;
     }
     return n;
 }
 constexpr bool everyRowNamesItsSlots() {
     for (const Group& g : kGroups)
-        if (wordCount(g.names) != g.ni * g.nj) return false;
+        if (nameCount(g.names) != g.ni * g.nj) return false;
     return true;
 }
-static_assert(everyRowNamesItsSlots(), "a row names each of its slots");
+static_assert(everyRowNamesItsSlots(), "a row names each of its slots, each name short enough");
 
 // The slots of the archive and more groups, as the tables of their parameters count them.
 constexpr int kArchiveFirst = 235, kArchiveSlots = 24;
@@ -784,7 +792,7 @@ int Chain::rampSlotCount() {
 
 const char* Chain::rampSlotName(int slot) {
     static const auto names = [] {
-        std::array<std::array<char, 40>, kRampSlots> t{};
+        std::array<std::array<char, kNameSize>, kRampSlots> t{};
         int k = 0;
         for (const Group& g : kGroups) {
             std::string_view rest = g.names;
