@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test: the full Release build with warnings as errors (with the skin generator,
-# whose rerun must redraw the committed images), then the core
-# library's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the update check's and the plug-in's tests under ThreadSanitizer, the editor's tests, the
-# lilv host's and the saved-state inputs under AddressSanitizer, and where clang has
-# libFuzzer, a minute of fuzzing the saved state.
+# whose rerun must redraw the committed images), the core tests once per instruction set
+# the processor has, then the core library's tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer and in a Clang build, the update check's and the plug-in's
+# tests under ThreadSanitizer, the editor's tests, the lilv host's and the saved-state
+# inputs under AddressSanitizer, and where clang has libFuzzer, a minute of fuzzing the
+# saved state.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -15,10 +16,21 @@ export QUORVANE_NO_UPDATE_CHECK=1
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON -DZARN_SKIN_ART=ON
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
+# The core tests again with the kernels held to each instruction set the processor has
+# (ZARN_ISA caps the choice), so that every kernel runs on every machine that can run it.
+for set in $(build/test/tools/zarn_isa_sets); do
+  echo "core tests with ZARN_ISA=$set"
+  ZARN_ISA=$set ctest --test-dir build/test --output-on-failure -j"$jobs" -L core
+done
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
   -DZARN_SANITIZE=ON -DZARN_CORE_ONLY=ON
 cmake --build build/sanitize -j"$jobs" --target zarn_core_tests
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L core
+# The core builds with Clang as well, to the same words.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON \
+  -DZARN_CORE_ONLY=ON
+cmake --build build/clang -j"$jobs" --target zarn_core_tests
+ctest --test-dir build/clang --output-on-failure -j"$jobs" -L core
 cmake -S . -B build/thread -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread

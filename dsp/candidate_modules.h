@@ -83,6 +83,8 @@ class LevelSwitch {
   public:
     void setLevel(int level);
     int32 word() const;
+    // The level as a word: the parameter ramps move it.
+    void setWord(int32 w) { levelWord = w; }
 
     int32 levelWord = 0;
 
@@ -98,6 +100,8 @@ class LevAdd {
   public:
     void setParams(int level, int unipolar);
     int32 word() const;
+    // The offset as a word: the parameter ramps move it.
+    void setWord(int32 w) { offsetWord = w; }
 
     int32 offsetWord = 0;
 

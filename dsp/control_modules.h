@@ -138,10 +138,12 @@ class PortamentoA {
 
     void setTime(int time);
     int32 word() const;
+    // The glide coefficient as a word: the parameter ramps move it.
+    void setWord(int32 w) { coef = w; }
     void reset();
     int tick(int target, int enable);
 
-    int32 coef = 0; // per-tick glide coefficient (ramps write it)
+    int32 coef = 0; // per-tick glide coefficient
 
   private:
     int32 time = 0;
@@ -156,6 +158,7 @@ class PortamentoB {
 
     void setTime(int time);
     int32 word() const;
+    void setWord(int32 w) { coef = w; }
     void reset();
     int tick(int target, int gateIn);
 

@@ -197,7 +197,7 @@ int DrumSynth::processSample() {
         v = st::kExpFine[(t8 >> 33) & 127];
     }
 
-    const int64 F = 15099494 * int64{filtDamp};
+    const int64 F = dsp24::q23(1.8) * int64{filtDamp};
     const int64 E = F >> 24;
 
     const int32 fw = store(2 * int64{filtFreqWord} * v);

@@ -1,10 +1,11 @@
 #include "dsp/effects.h"
 
+#include "dsp/isa.h"
 #include "dsp/tables.h"
 
 #include <algorithm>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef ZARN_ISA_X86
 #include <immintrin.h>
 #endif
 
@@ -255,8 +256,7 @@ void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define ZARN_EFFECTS_X86 1
+#ifdef ZARN_ISA_X86
 
 // Up to sixteen phasers in lane order: the steps before and after the stages run per
 // phaser as processSample has them, the stages on two vectors of eight 64-bit lanes.
@@ -315,13 +315,14 @@ struct PhaserLanes {
     static void stagesAvx512(Words& w);
 };
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+ZARN_TARGET_BEGIN("avx512f")
 // GCC 12's AVX-512 intrinsics fill their unmasked results from a self-initialised
 // placeholder, which its uninitialised-use warning takes for a fault.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
@@ -379,14 +380,14 @@ void PhaserLanes::stagesAvx512(Words& w) {
 }
 
 #pragma GCC diagnostic pop
-#pragma GCC pop_options
+ZARN_TARGET_END
 
 #endif
 
 void Phaser::processEach(Lanes lanes, Phaser* const* ph, int n, int32* x, const int32* cfMod,
                          const int32* spreadMod) {
     int i = 0;
-#ifdef ZARN_EFFECTS_X86
+#ifdef ZARN_ISA_X86
     // Fewer than eight phasers fill too few lanes to pay for the trip through them.
     if (lanes == Lanes::avx512) {
         for (; n - i >= 8; i += PhaserLanes::kWidth) {
@@ -410,10 +411,9 @@ bool Phaser::lanesAvailable(Lanes lanes) {
     switch (lanes) {
     case Lanes::portable:
         return true;
-#ifdef ZARN_EFFECTS_X86
+#ifdef ZARN_ISA_X86
     case Lanes::avx512:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f");
+        return isa::machineHas(isa::Set::avx512);
 #endif
     default:
         return false;
@@ -422,7 +422,7 @@ bool Phaser::lanesAvailable(Lanes lanes) {
 
 namespace {
 const Phaser::Lanes kPhaserLanes =
-    Phaser::lanesAvailable(Phaser::Lanes::avx512) ? Phaser::Lanes::avx512 : Phaser::Lanes::portable;
+    isa::usable(isa::Set::avx512) ? Phaser::Lanes::avx512 : Phaser::Lanes::portable;
 } // namespace
 
 void Phaser::processEach(Phaser* const* ph, int n, int32* x, const int32* cfMod,

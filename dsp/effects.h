@@ -130,7 +130,7 @@ class Phaser {
 
     // The kernels behind processEach: the portable one interleaves four phasers; the
     // AVX-512 one runs eight in the 64-bit lanes of a vector. processEach takes the
-    // widest the processor has.
+    // AVX-512 one where isa::usable allows it; lanesAvailable says what the processor runs.
     enum class Lanes { portable, avx512 };
     static bool lanesAvailable(Lanes lanes);
     static void processEach(Lanes lanes, Phaser* const* ph, int n, int32* x, const int32* cfMod,

@@ -42,10 +42,12 @@ class Smooth {
 
     void setTime(int time);
     int32 word() const;
+    // The smoothing coefficient as a word: the parameter ramps move it.
+    void setWord(int32 w) { coef = w; }
     void reset();
     int tick(int x);
 
-    int32 coef = 0; // ramps write it
+    int32 coef = 0;
 
   private:
     int32 y = 0;

@@ -294,7 +294,7 @@ FilterE::Coefs FilterE::coefficients(int32 key, int32 mod1, int32 mod2, int32 re
 
     int64 a = 0;
     if (knob(Param::slope) == db24)
-        a = int64{damp} * 15099494; // 1.8 damp
+        a = int64{damp} * dsp24::q23(1.8); // 1.8 damp
     else
         a = damp == kMin ? load(kMax) : mul(damp, damp);
     return {g, damp, store(a - mul(g2, a >> 24))};

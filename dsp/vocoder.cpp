@@ -1,10 +1,12 @@
 #include "dsp/vocoder.h"
 
+#include "dsp/isa.h"
 #include "dsp/tables.h"
 
 #include <cstring>
+#include <type_traits>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef ZARN_ISA_X86
 #include <immintrin.h>
 #endif
 
@@ -212,11 +214,9 @@ inline int64 sumLanes(V v) {
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_baseline
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define ZARN_VOCODER_X86 1
+#ifdef ZARN_ISA_X86
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+ZARN_TARGET_BEGIN("avx2")
 namespace lanes_avx2 {
 using V = int64 __attribute__((vector_size(32)));
 using VI = int32 __attribute__((vector_size(16)));
@@ -249,10 +249,9 @@ inline int64 sumLanes(V v) {
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx2
-#pragma GCC pop_options
+ZARN_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl")
+ZARN_TARGET_BEGIN("avx512f,avx512vl")
 // 256-bit vectors, for the arithmetic shifts and the masks of AVX-512: while 512-bit
 // operations are in flight the processor closes one of its three vector ports, which
 // the rate filters' pairs need more than the band loop gains from the width.
@@ -306,7 +305,7 @@ inline int64 sumLanes(V v) {
 }
 #include "dsp/vocoder_lanes.inc"
 } // namespace lanes_avx512_wide
-#pragma GCC pop_options
+ZARN_TARGET_END
 
 #else
 // Elsewhere the wide sets are never available; their rows run the baseline.
@@ -430,30 +429,23 @@ const VocoderKernels* vocoderKernels(VocoderIsa isa) {
     return &kKernels[static_cast<int>(isa)];
 }
 
-bool vocoderIsaAvailable(VocoderIsa isa) {
-    switch (isa) {
-    case VocoderIsa::Scalar:
-    case VocoderIsa::Baseline:
-        return true;
-#ifdef ZARN_VOCODER_X86
-    case VocoderIsa::Avx2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
-    case VocoderIsa::Avx512:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-#endif
-    default:
-        return false;
-    }
+namespace {
+// The instruction set each VocoderIsa needs, in its order.
+constexpr isa::Set kNeeds[kVocoderIsaCount] = {isa::Set::baseline, isa::Set::baseline,
+                                               isa::Set::avx2, isa::Set::avx512};
+} // namespace
+
+bool vocoderIsaAvailable(VocoderIsa set) {
+    const int i = static_cast<int>(set);
+    return i >= 0 && i < kVocoderIsaCount && isa::machineHas(kNeeds[i]);
 }
 
-// The widest of AVX-512 and AVX2 the processor has, else the scalar loops: the
-// baseline lanes, without a 32 x 32 -> 64 vector product, lose to them.
+// The widest of AVX-512 and AVX2 that may run, else the scalar loops: the baseline
+// lanes, without a 32 x 32 -> 64 vector product, lose to them.
 VocoderIsa vocoderBestIsa() {
-    static const VocoderIsa best = vocoderIsaAvailable(VocoderIsa::Avx512) ? VocoderIsa::Avx512
-                                   : vocoderIsaAvailable(VocoderIsa::Avx2) ? VocoderIsa::Avx2
-                                                                           : VocoderIsa::Scalar;
+    static const VocoderIsa best = isa::usable(isa::Set::avx512) ? VocoderIsa::Avx512
+                                   : isa::usable(isa::Set::avx2) ? VocoderIsa::Avx2
+                                                                 : VocoderIsa::Scalar;
     return best;
 }
 

@@ -122,6 +122,8 @@ class VocoderSynthesis {
 
     // The level's word from the stored knob (the target of the level ramp).
     int32 levelWord() const;
+    // The output gain word, where the level ramp stands.
+    void setLevelWord(int32 w) { gainWord = w; }
 
     // One 96 kHz carrier word in, one output word out. `tick` marks the samples
     // on which the caller runs controlTick afterwards.
@@ -135,7 +137,7 @@ class VocoderSynthesis {
     bool setInstructionSet(VocoderIsa isa);
     VocoderIsa instructionSet() const;
 
-    // Output gain, kLevelTable[level]; the level ramp writes it directly.
+    // Output gain, kLevelTable[level] once the level ramp has arrived.
     int32 gainWord = 0;
 
   private:

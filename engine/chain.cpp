@@ -181,6 +181,32 @@ void Chain::setLfoKinds() {
 
 void Chain::reset(uint32 seed) {
     // 1. Running state.
+    resetModules();
+
+    // 2. Allocators: the poly voices rest on the patch's start keys.
+    polyAllocator.reset(patch.midiStartKey.data());
+    monoAllocator.reset();
+
+    // 3. Start values, in a fixed order so that the seed alone decides them.
+    drawStarts(seed);
+
+    // 4.-6. The later groups, the slave LFOs, then every setting again.
+    resetArchive();
+    resetMore();
+    setLfoKinds();
+    applyParams(patch, true);
+
+    // 7. Counters and signal words.
+    sharedSum = 0;
+    sampleCounter = 0;
+    controlPhase = 0;
+    vefWord = inputLevel = vuvWord = postWord = ringWord = ptrkWord = 0;
+    mainWord = modWord = vdivTrimWord = 0;
+    vdivWord[0] = vdivWord[1] = 0;
+    linkWord = 0;
+}
+
+void Chain::resetModules() {
     for (Voice& v : voices) {
         v.cfF.reset();
         v.cfD.reset();
@@ -250,12 +276,9 @@ void Chain::reset(uint32 seed) {
     vdivTrim.reset();
     // Like MasterOsc: rebuilt, its divider restored by the forced application.
     for (ClkDiv& d : vdivDiv) d = ClkDiv{};
+}
 
-    // 2. Allocators: the poly voices rest on the patch's start keys.
-    polyAllocator.reset(patch.midiStartKey.data());
-    monoAllocator.reset();
-
-    // 3. Start values, in a fixed order so that the seed alone decides them.
+void Chain::drawStarts(uint32 seed) {
     uint32 s = seed;
     const auto draw = [&s] { return s = CarrierSynth::lcgNext(s); };
     const auto phase = [&] { return CarrierSynth::phaseFromLcg(draw()); };
@@ -319,21 +342,29 @@ void Chain::reset(uint32 seed) {
         v.slaveB[3].reset(p);
     }
     for (Voice& v : voices) v.cch.reset(draw() >> 8);
+}
 
-    // 4.-6. The later groups, the slave LFOs, then every setting again.
-    resetArchive();
-    resetMore();
-    setLfoKinds();
-    applyParams(patch, true);
+void Chain::resetArchive() {
+    vfF.reset();
+    vptFilter.reset();
+    vptFollower.reset();
+    vptPort.reset();
+    vptWord = 0;
+    for (FilterE& f : dryf) f.reset();
+}
 
-    // 7. Counters and signal words.
-    sharedSum = 0;
-    sampleCounter = 0;
-    controlPhase = 0;
-    vefWord = inputLevel = vuvWord = postWord = ringWord = ptrkWord = 0;
-    mainWord = modWord = vdivTrimWord = 0;
-    vdivWord[0] = vdivWord[1] = 0;
-    linkWord = 0;
+void Chain::resetMore() {
+    for (int32& w : carrierOut) w = 0;
+    vfA.reset();
+    for (EqShelving& s : vsh) s.reset();
+    for (OutBlocks& b : blocks) b.oeq.reset();
+    vsmSmooth.reset();
+    vsmWord = 0;
+    for (Voice& v : voices) {
+        v.nshelf.reset();
+        v.subPrev = v.subA = v.subPrevA = v.subB = v.subNextA = v.subNextB = 0;
+        v.vcaSmooth.reset();
+    }
 }
 
 } // namespace zarn

@@ -4,6 +4,19 @@
 // plain value object. Nothing here allocates, locks or throws; the object is
 // large (a few hundred kilobytes), so it is built once, inside the Engine, and
 // never copied.
+//
+// The Chain's files, by concern:
+//   chain.h            the members and the inline route and source readers
+//   chain.cpp          construction, reset, voice count, LFO kinds, route resolution
+//   chain_apply.cpp    patch application: every application row, the oscillator and
+//                      slave blocks, the morph words and the order of application
+//   chain_rows.h/.cpp  what an application row is and how the tables run
+//   chain_ramps.cpp    the ramps: queueing after an application and gliding
+//   chain_slots.cpp    the ramp slot table: one row per group of slots
+//   chain_flow.cpp     the per-sample flow and the control tick
+//   gain_stage.h/.cpp  the gain stages; param_ramp.h/.cpp the ramp queue
+// The patch side: patch/patch.h (the record), patch/field_table.h (its named fields),
+// patch/selectors.h (the selector values) and patch/runs.h (when a module runs).
 #pragma once
 
 #include "dsp/adsr.h"
@@ -39,8 +52,8 @@ class Chain {
     static constexpr int kRampCapacity = 384;
     static constexpr int kStartDraws = 610; // start values drawn by every reset
 
-    // Synthesis modes ("arch.synthesis"): 1 shared, any other value per voice.
-    static constexpr int32 kSharedSynthesis = 1;
+    // Synthesis modes ("arch.synthesis"): shared, any other value per voice.
+    static constexpr int32 kSharedSynthesis = sel::kSharedSynthesis;
 
     // The routes that the per-sample flow reads. Where the patch is applied,
     // resolveRoutes finds for each voice the word that routeValue would read, so
@@ -271,6 +284,10 @@ class Chain {
     // phase and noise seed is drawn from `seed`. The applied patch, the module
     // settings and the allocators' voice count and bend range stay.
     void reset(uint32 seed);
+    // The parts of reset: every module's running state; the start phases and noise
+    // seeds, drawn from `seed` in a fixed order (kStartDraws draws).
+    void resetModules();
+    void drawStarts(uint32 seed);
 
     // Sets the number of active voices: n clamped to 1..maxVoices(synthesis),
     // so per-voice synthesis never runs more voices than it has output blocks.
@@ -319,8 +336,8 @@ class Chain {
     // The table behind routeIndexByWord, built once from the named routes.
     static const std::int8_t* namedRouteIndexTable();
 
-    // Route source 8: the route's own constant.
-    static constexpr int32 kConstantSource = 8;
+    // The route source that reads the route's own constant.
+    static constexpr int32 kConstantSource = sel::kRouteConstant;
     // The word that a route of source src reads for voice; nullptr for the
     // constant source and for no source.
     const int32* sourceWord(int32 src, const Voice& voice) const;
@@ -353,12 +370,8 @@ class Chain {
         if (sampleCounter >= ramps.nextStep) advanceRamps();
     }
     void advanceRamps();
-    int archiveRampShift(int i) const;
-    int archiveRampTarget(int i) const;
-    void archiveRampWrite(int i, int word);
-    int moreRampShift(int i) const;
-    int moreRampTarget(int i) const;
-    void moreRampWrite(int i, int word);
+    // Whether a slot holds a route constant, a word that only its ramp writes.
+    static bool isRouteSlot(int slot);
 };
 
 // Whether a morph word of p replaces the level of carrier mixer input 0..2, and its word.
@@ -405,33 +418,33 @@ inline const Chain::OutBlocks& Chain::outOf(const Voice& voice) const {
 
 inline const int32* Chain::sourceWord(int32 src, const Voice& voice) const {
     switch (src) {
-    case 1:
+    case sel::kRouteLfo1:
         return &voice.lfoWord[0];
-    case 2:
+    case sel::kRouteLfo2:
         return &voice.lfoWord[1];
-    case 3:
+    case sel::kRouteVef:
         return &vefWord;
-    case 4:
+    case sel::kRouteMenv:
         return &voice.menvWord;
-    case 5:
+    case sel::kRouteVca:
         return &voice.vcaWord;
-    case 6:
+    case sel::kRouteOutvca:
         return &outOf(voice).outvcaWord;
-    case 7:
+    case sel::kRoutePort:
         return &voice.portPitch;
-    case 9:
+    case sel::kRouteOlfo1:
         return &outOf(voice).olfoWord[0];
-    case 10:
+    case sel::kRouteOlfo2:
         return &outOf(voice).olfoWord[1];
-    case 11:
+    case sel::kRouteRing:
         return &ringWord;
-    case 12:
+    case sel::kRoutePtrk:
         return &ptrkWord;
-    case 13:
+    case sel::kRouteMain:
         return &mainWord;
-    case 14:
+    case sel::kRouteVpt:
         return &vptWord;
-    case 15:
+    case sel::kRouteVsm:
         return &vsmWord;
     default:
         return nullptr;
@@ -453,13 +466,13 @@ inline int32 Chain::routeValue(const Route& route, const Voice& voice) const {
 
 inline int Chain::modSource(int n, int main, int second, int noise1, int noise2) const {
     switch (n) {
-    case 1:
+    case sel::kModMain:
         return main;
-    case 2:
+    case sel::kModSecond:
         return second;
-    case 3:
+    case sel::kModNoise1:
         return noise1;
-    case 4:
+    case sel::kModNoise2:
         return noise2;
     default:
         return 0;

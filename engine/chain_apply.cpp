@@ -1,7 +1,9 @@
 // Patch application: every setting of the patch reaches its modules, incrementally
 // (only the setters whose fields changed) or forced (every setter).
+#include "dsp/dynamics.h"
 #include "dsp/tables.h"
 #include "engine/chain.h"
+#include "engine/chain_params.h"
 #include "engine/chain_rows.h"
 #include "patch/preset.h"
 
@@ -19,25 +21,7 @@ using rows::onVoices;
 using Voice = Chain::Voice;
 using Block = Chain::OutBlocks;
 
-using FA = FilterA::Param;
-using FB = FilterB::Param;
-using FC = FilterC::Param;
-using FD = FilterD::Param;
-using FE = FilterE::Param;
-using FF = FilterF::Param;
-using Shelf = EqShelving::Param;
-using Mid = EqMid::Param;
-using Vowel = VocalFilter::Param;
-using Mix = Mixer3::Param;
-using Mix8 = Mixer8::Param;
-using Fade = XFade::Param;
-using PanP = Pan::Param;
-using Ph = Phaser::Param;
-using Cho = StereoChorus::Param;
-using Exp = Expander::Param;
-using LA = LfoA::Param;
-using LC = LfoC::Param;
-using LS = LfoSlave::Param;
+using namespace params;
 
 int32 outLevelWord(int32 v) {
     return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(v))];
@@ -48,40 +32,35 @@ const auto& modulatorRows() {
     static const rows::Table t(std::array{
         ZARN_STAGE_ROW(modGainL, modGainL),
         ZARN_STAGE_ROW(modGainR, modGainR),
-        onChain({"mod.mixer.level1"},
-                [](Chain& c, const Args& a) { c.modMixer.setParam(Mix::level1, a[0]); }),
-        onChain({"mod.mixer.level2"},
-                [](Chain& c, const Args& a) { c.modMixer.setParam(Mix::level2, a[0]); }),
-        onChain({"mod.mixer.level3"},
-                [](Chain& c, const Args& a) { c.modMixer.setParam(Mix::level3, a[0]); }),
-        onChain({"mod.xfade"},
-                [](Chain& c, const Args& a) { c.modXfade.setParam(Fade::crossfade, a[0]); }),
+        rows::chainParam<&Chain::modMixer, Mix::level1>("mod.mixer.level1"),
+        rows::chainParam<&Chain::modMixer, Mix::level2>("mod.mixer.level2"),
+        rows::chainParam<&Chain::modMixer, Mix::level3>("mod.mixer.level3"),
+        rows::chainParam<&Chain::modXfade, Fade::crossfade>("mod.xfade"),
         forceOnChain([](Chain& c, const Args&) { c.modXfade.setParam(Fade::mod, 0); }),
         onChain({"mod.noise1.color"},
                 [](Chain& c, const Args& a) { c.modNoise[0].setColor(a[0]); }),
         onChain({"mod.noise2.color"},
                 [](Chain& c, const Args& a) { c.modNoise[1].setColor(a[0]); }),
         ZARN_STAGE_ROW(vgGain, vgGain),
-        onChain({"vf.freqB"}, [](Chain& c, const Args& a) { c.vfB.setParam(FB::frequency, a[0]); }),
-        onChain({"vf.freqD"}, [](Chain& c, const Args& a) { c.vfD.setParam(FD::frequency, a[0]); }),
-        onChain({"vf.resD"}, [](Chain& c, const Args& a) { c.vfD.setParam(FD::resonance, a[0]); }),
+        rows::chainParam<&Chain::vfB, FB::frequency>("vf.freqB"),
+        rows::chainParam<&Chain::vfD, FD::frequency>("vf.freqD"),
+        rows::chainParam<&Chain::vfD, FD::resonance>("vf.resD"),
         forceOnChain([](Chain& c, const Args&) {
             c.vfD.setParam(FD::kbt, 0);
             c.vfD.setParam(FD::freqMa, 0);
         }),
-        onChain({"eq.freq"}, [](Chain& c, const Args& a) { c.eq.setParam(Mid::midFreq, a[0]); }),
-        onChain({"eq.gain"}, [](Chain& c, const Args& a) { c.eq.setParam(Mid::gain, a[0]); }),
-        onChain({"eq.bw"}, [](Chain& c, const Args& a) { c.eq.setParam(Mid::bandwidth, a[0]); }),
-        onChain({"eq.inLevel"},
-                [](Chain& c, const Args& a) { c.eq.setParam(Mid::inputLvl, a[0]); }),
+        rows::chainParam<&Chain::eq, Mid::midFreq>("eq.freq"),
+        rows::chainParam<&Chain::eq, Mid::gain>("eq.gain"),
+        rows::chainParam<&Chain::eq, Mid::bandwidth>("eq.bw"),
+        rows::chainParam<&Chain::eq, Mid::inputLvl>("eq.inLevel"),
         onChain(ZARN_GATE_FIELDS("gate.in"),
                 [](Chain& c, const Args& a) { rows::setGate(c.gateIn, a); }),
         onChain(ZARN_COMP_FIELDS("comp.in"),
                 [](Chain& c, const Args& a) { rows::setComp(c.compIn, a); }),
         onChain({"vef.attack", "vef.release"},
                 [](Chain& c, const Args& a) { c.vef.setParams(a[0], a[1]); }),
-        onChain({"vuv.lp"}, [](Chain& c, const Args& a) { c.vuvLp.setParam(FA::frequency, a[0]); }),
-        onChain({"vuv.hp"}, [](Chain& c, const Args& a) { c.vuvHp.setParam(FB::frequency, a[0]); }),
+        rows::chainParam<&Chain::vuvLp, FA::frequency>("vuv.lp"),
+        rows::chainParam<&Chain::vuvHp, FB::frequency>("vuv.hp"),
         onChain({"vuv.attack", "vuv.release"},
                 [](Chain& c, const Args& a) {
                     c.vuvLpFollower.setParams(a[0], a[1]);
@@ -198,7 +177,7 @@ void setDrum(Voice& v, const Args& a) {
 
 const auto& voiceGroup1Rows() {
     static const rows::Table t(std::array{
-        onVoices({"cf.mode"}, [](Voice& v, const Args& a) { v.cfE.setParam(FE::type, a[0]); }),
+        rows::voiceParam<&Voice::cfE, FE::type>("cf.mode"),
         onVoices({"cf.gc"},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::gainComp, a[0]);
@@ -246,34 +225,20 @@ const auto& voiceGroup1Rows() {
                      v.cfE.setParam(FE::freqMa2, a[0]);
                      v.cfF.setParam(FF::freqMa2, a[0]);
                  }),
-        onVoices({"route.cf.resMod.amount"},
-                 [](Voice& v, const Args& a) { v.cfE.setParam(FE::resMa, a[0]); }),
-        onVoices({"cf.vowelL"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::vowel1, a[0]); }),
-        onVoices({"cf.vowelM"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::vowel2, a[0]); }),
-        onVoices({"cf.vowelR"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::vowel3, a[0]); }),
-        onVoices({"cf.vowelIn"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::level, a[0]); }),
-        onVoices({"cf.vowelSel"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::navigator, a[0]); }),
-        onVoices({"route.cf.vowelNav.amount"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::navMa, a[0]); }),
-        onVoices({"cf.vowelFreq"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::frequency, a[0]); }),
-        onVoices({"route.cf.vowelFm.amount"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::freqMa, a[0]); }),
-        onVoices({"cf.vowelRes"},
-                 [](Voice& v, const Args& a) { v.cfVowel.setParam(Vowel::resonance, a[0]); }),
-        onVoices({"shelf.freq"},
-                 [](Voice& v, const Args& a) { v.shelf.setParam(Shelf::freq, a[0]); }),
-        onVoices({"shelf.gain"},
-                 [](Voice& v, const Args& a) { v.shelf.setParam(Shelf::gain, a[0]); }),
-        onVoices({"shelf.mode"},
-                 [](Voice& v, const Args& a) { v.shelf.setParam(Shelf::shelving, a[0]); }),
-        onVoices({"shelf.inLevel"},
-                 [](Voice& v, const Args& a) { v.shelf.setParam(Shelf::inputLvl, a[0]); }),
+        rows::voiceParam<&Voice::cfE, FE::resMa>("route.cf.resMod.amount"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::vowel1>("cf.vowelL"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::vowel2>("cf.vowelM"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::vowel3>("cf.vowelR"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::level>("cf.vowelIn"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::navigator>("cf.vowelSel"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::navMa>("route.cf.vowelNav.amount"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::frequency>("cf.vowelFreq"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::freqMa>("route.cf.vowelFm.amount"),
+        rows::voiceParam<&Voice::cfVowel, Vowel::resonance>("cf.vowelRes"),
+        rows::voiceParam<&Voice::shelf, Shelf::freq>("shelf.freq"),
+        rows::voiceParam<&Voice::shelf, Shelf::gain>("shelf.gain"),
+        rows::voiceParam<&Voice::shelf, Shelf::shelving>("shelf.mode"),
+        rows::voiceParam<&Voice::shelf, Shelf::inputLvl>("shelf.inLevel"),
         onVoices(ZARN_ENVELOPE_FIELDS("vca"),
                  [](Voice& v, const Args& a) {
                      rows::setAdsr(v.vcaEnv, a);
@@ -378,60 +343,43 @@ const auto& outputRows() {
     static const rows::Table t(std::array{
         onBlocks(ZARN_ENVELOPE_FIELDS("outvca"),
                  [](Block& b, const Args& a) { rows::setAdsr(b.outvcaEnv, a); }),
-        onChain({"dry.xfade"},
-                [](Chain& c, const Args& a) { c.dryXfade.setParam(Fade::crossfade, a[0]); }),
-        onChain({"dry.levelDry"},
-                [](Chain& c, const Args& a) { c.dryMixer.setParam(Mix::level1, a[0]); }),
-        onChain({"dry.levelWet"},
-                [](Chain& c, const Args& a) { c.dryMixer.setParam(Mix::level2, a[0]); }),
+        rows::chainParam<&Chain::dryXfade, Fade::crossfade>("dry.xfade"),
+        rows::chainParam<&Chain::dryMixer, Mix::level1>("dry.levelDry"),
+        rows::chainParam<&Chain::dryMixer, Mix::level2>("dry.levelWet"),
         forceOnChain([](Chain& c, const Args&) { c.dryMixer.setParam(Mix::level3, 0); }),
-        onBlocks({"shelf.freq"},
-                 [](Block& b, const Args& a) { b.shelf.setParam(Shelf::freq, a[0]); }),
-        onBlocks({"shelf.gain"},
-                 [](Block& b, const Args& a) { b.shelf.setParam(Shelf::gain, a[0]); }),
-        onBlocks({"shelf.mode"},
-                 [](Block& b, const Args& a) { b.shelf.setParam(Shelf::shelving, a[0]); }),
-        onBlocks({"shelf.inLevel"},
-                 [](Block& b, const Args& a) { b.shelf.setParam(Shelf::inputLvl, a[0]); }),
+        rows::blockParam<&Block::shelf, Shelf::freq>("shelf.freq"),
+        rows::blockParam<&Block::shelf, Shelf::gain>("shelf.gain"),
+        rows::blockParam<&Block::shelf, Shelf::shelving>("shelf.mode"),
+        rows::blockParam<&Block::shelf, Shelf::inputLvl>("shelf.inLevel"),
         onBlocks(ZARN_GATE_FIELDS("gate.out"),
                  [](Block& b, const Args& a) { rows::setGate(b.gateOut, a); }),
-        onBlocks({"od.amount"},
-                 [](Block& b, const Args& a) { b.od.setParam(Overdrive::Param::overdrive, a[0]); }),
+        rows::blockParam<&Block::od, Overdrive::Param::overdrive>("od.amount"),
         onBlocks(ZARN_COMP_FIELDS("comp.out"),
                  [](Block& b, const Args& a) { rows::setComp(b.compOut, a); }),
-        onBlocks({"ph.rate"}, [](Block& b, const Args& a) { b.ph.setParam(Ph::rate, a[0]); }),
-        onBlocks({"ph.lfo"}, [](Block& b, const Args& a) { b.ph.setParam(Ph::lfo, a[0]); }),
-        onBlocks({"ph.center"},
-                 [](Block& b, const Args& a) { b.ph.setParam(Ph::centerFreq, a[0]); }),
-        onBlocks({"ph.feedback"},
-                 [](Block& b, const Args& a) { b.ph.setParam(Ph::feedback, a[0]); }),
-        onBlocks({"ph.peaks"}, [](Block& b, const Args& a) { b.ph.setParam(Ph::peaks, a[0]); }),
-        onBlocks({"ph.spread"}, [](Block& b, const Args& a) { b.ph.setParam(Ph::spread, a[0]); }),
-        onBlocks({"ph.depth"}, [](Block& b, const Args& a) { b.ph.setParam(Ph::depth, a[0]); }),
-        onBlocks({"ph.inLevel"},
-                 [](Block& b, const Args& a) { b.ph.setParam(Ph::inputLevel, a[0]); }),
-        onBlocks({"ch.detune"}, [](Block& b, const Args& a) { b.ch.setParam(Cho::detune, a[0]); }),
-        onBlocks({"ch.amount"}, [](Block& b, const Args& a) { b.ch.setParam(Cho::amount, a[0]); }),
+        rows::blockParam<&Block::ph, Ph::rate>("ph.rate"),
+        rows::blockParam<&Block::ph, Ph::lfo>("ph.lfo"),
+        rows::blockParam<&Block::ph, Ph::centerFreq>("ph.center"),
+        rows::blockParam<&Block::ph, Ph::feedback>("ph.feedback"),
+        rows::blockParam<&Block::ph, Ph::peaks>("ph.peaks"),
+        rows::blockParam<&Block::ph, Ph::spread>("ph.spread"),
+        rows::blockParam<&Block::ph, Ph::depth>("ph.depth"),
+        rows::blockParam<&Block::ph, Ph::inputLevel>("ph.inLevel"),
+        rows::blockParam<&Block::ch, Cho::detune>("ch.detune"),
+        rows::blockParam<&Block::ch, Cho::amount>("ch.amount"),
         ZARN_STAGE_ROW(pgGain, pgGain),
         onChain({"out.level"}, [](Chain& c, const Args& a) { c.outLevel = outLevelWord(a[0]); }),
-        onChain({"vph.rate"}, [](Chain& c, const Args& a) { c.vph.setParam(Ph::rate, a[0]); }),
-        onChain({"vph.lfo"}, [](Chain& c, const Args& a) { c.vph.setParam(Ph::lfo, a[0]); }),
-        onChain({"vph.center"},
-                [](Chain& c, const Args& a) { c.vph.setParam(Ph::centerFreq, a[0]); }),
-        onChain({"vph.feedback"},
-                [](Chain& c, const Args& a) { c.vph.setParam(Ph::feedback, a[0]); }),
-        onChain({"vph.peaks"}, [](Chain& c, const Args& a) { c.vph.setParam(Ph::peaks, a[0]); }),
-        onChain({"vph.spread"}, [](Chain& c, const Args& a) { c.vph.setParam(Ph::spread, a[0]); }),
-        onChain({"vph.depth"}, [](Chain& c, const Args& a) { c.vph.setParam(Ph::depth, a[0]); }),
-        onChain({"vph.inLevel"},
-                [](Chain& c, const Args& a) { c.vph.setParam(Ph::inputLevel, a[0]); }),
-        onBlocks({"route.ph.cfMod.amount"},
-                 [](Block& b, const Args& a) { b.ph.setParam(Ph::cfMod, a[0]); }),
-        onBlocks({"route.ph.spreadMod.amount"},
-                 [](Block& b, const Args& a) { b.ph.setParam(Ph::spreadMod, a[0]); }),
-        onChain({"pan.pan"}, [](Chain& c, const Args& a) { c.outPan.setParam(PanP::pan, a[0]); }),
-        onChain({"route.pan.mod.amount"},
-                [](Chain& c, const Args& a) { c.outPan.setParam(PanP::panMod, a[0]); }),
+        rows::chainParam<&Chain::vph, Ph::rate>("vph.rate"),
+        rows::chainParam<&Chain::vph, Ph::lfo>("vph.lfo"),
+        rows::chainParam<&Chain::vph, Ph::centerFreq>("vph.center"),
+        rows::chainParam<&Chain::vph, Ph::feedback>("vph.feedback"),
+        rows::chainParam<&Chain::vph, Ph::peaks>("vph.peaks"),
+        rows::chainParam<&Chain::vph, Ph::spread>("vph.spread"),
+        rows::chainParam<&Chain::vph, Ph::depth>("vph.depth"),
+        rows::chainParam<&Chain::vph, Ph::inputLevel>("vph.inLevel"),
+        rows::blockParam<&Block::ph, Ph::cfMod>("route.ph.cfMod.amount"),
+        rows::blockParam<&Block::ph, Ph::spreadMod>("route.ph.spreadMod.amount"),
+        rows::chainParam<&Chain::outPan, PanP::pan>("pan.pan"),
+        rows::chainParam<&Chain::outPan, PanP::panMod>("route.pan.mod.amount"),
         OLFO_ROWS(1),
         OLFO_ROWS(2),
     });
@@ -446,23 +394,16 @@ const auto& ringRows() {
     using Osc = OscC::Param;
     using Wrap = WaveWrap::Param;
     static const rows::Table t(std::array{
-        onChain({"ring.depth"},
-                [](Chain& c, const Args& a) { c.ringMod.setParam(Ring::depth, a[0]); }),
-        onChain({"route.ring.depthMod.amount"},
-                [](Chain& c, const Args& a) { c.ringMod.setParam(Ring::depthMod, a[0]); }),
+        rows::chainParam<&Chain::ringMod, Ring::depth>("ring.depth"),
+        rows::chainParam<&Chain::ringMod, Ring::depthMod>("route.ring.depthMod.amount"),
         onChain({"ring.efAttack", "ring.efRelease"},
                 [](Chain& c, const Args& a) { c.ringFollower.setParams(a[0], a[1]); }),
-        onBlocks({"ring.oscCoarse"},
-                 [](Block& b, const Args& a) { b.ringOsc.setParam(Osc::coarse, a[0]); }),
-        onBlocks({"ring.oscFine"},
-                 [](Block& b, const Args& a) { b.ringOsc.setParam(Osc::fine, a[0]); }),
-        onBlocks({"ring.oscKbt"},
-                 [](Block& b, const Args& a) { b.ringOsc.setParam(Osc::kbt, a[0]); }),
-        onBlocks({"route.ring.oscPitch.amount"},
-                 [](Block& b, const Args& a) { b.ringOsc.setParam(Osc::pma1, a[0]); }),
-        onChain({"ring.pan"}, [](Chain& c, const Args& a) { c.ringPan.setParam(PanP::pan, a[0]); }),
-        onChain({"route.ring.panMod.amount"},
-                [](Chain& c, const Args& a) { c.ringPan.setParam(PanP::panMod, a[0]); }),
+        rows::blockParam<&Block::ringOsc, Osc::coarse>("ring.oscCoarse"),
+        rows::blockParam<&Block::ringOsc, Osc::fine>("ring.oscFine"),
+        rows::blockParam<&Block::ringOsc, Osc::kbt>("ring.oscKbt"),
+        rows::blockParam<&Block::ringOsc, Osc::pma1>("route.ring.oscPitch.amount"),
+        rows::chainParam<&Chain::ringPan, PanP::pan>("ring.pan"),
+        rows::chainParam<&Chain::ringPan, PanP::panMod>("route.ring.panMod.amount"),
         onChain({"ring.outLevel"},
                 [](Chain& c, const Args& a) { c.ringOutLevel = outLevelWord(a[0]); }),
         onChain({"ptrk.attack", "ptrk.release"},
@@ -470,9 +411,8 @@ const auto& ringRows() {
         ZARN_STAGE_ROW(ptrkGain, ptrkGain),
         onChain({"ptrk.range"}, [](Chain& c, const Args& a) { c.ptrkPartial.setRange(a[0]); }),
         onChain({"ptrk.smooth"}, [](Chain& c, const Args& a) { c.ptrkSmooth.setTime(a[0]); }),
-        onChain({"fold.wrap"}, [](Chain& c, const Args& a) { c.fold.setParam(Wrap::wrap, a[0]); }),
-        onChain({"fold.selfMod"},
-                [](Chain& c, const Args& a) { c.fold.setParam(Wrap::wrapMod, a[0]); }),
+        rows::chainParam<&Chain::fold, Wrap::wrap>("fold.wrap"),
+        rows::chainParam<&Chain::fold, Wrap::wrapMod>("fold.selfMod"),
     });
     return t;
 }
@@ -495,31 +435,19 @@ const auto& ringRows() {
 
 const auto& voiceGroup2Rows() {
     static const rows::Table t(std::array{
-        onVoices({"nkey.attack"},
-                 [](Voice& v, const Args& a) { v.nkeyGate.setParam(Exp::attack, a[0]); }),
-        onVoices({"nkey.release"},
-                 [](Voice& v, const Args& a) { v.nkeyGate.setParam(Exp::release, a[0]); }),
-        onVoices({"nkey.threshold"},
-                 [](Voice& v, const Args& a) { v.nkeyGate.setParam(Exp::threshold, a[0]); }),
-        onVoices({"nkey.ratio"},
-                 [](Voice& v, const Args& a) { v.nkeyGate.setParam(Exp::ratio, a[0]); }),
-        onVoices({"nkey.gate"},
-                 [](Voice& v, const Args& a) { v.nkeyGate.setParam(Exp::gate, a[0]); }),
-        onVoices({"nkey.hold"},
-                 [](Voice& v, const Args& a) { v.nkeyGate.setParam(Exp::gateHold, a[0]); }),
+        rows::voiceParam<&Voice::nkeyGate, Exp::attack>("nkey.attack"),
+        rows::voiceParam<&Voice::nkeyGate, Exp::release>("nkey.release"),
+        rows::voiceParam<&Voice::nkeyGate, Exp::threshold>("nkey.threshold"),
+        rows::voiceParam<&Voice::nkeyGate, Exp::ratio>("nkey.ratio"),
+        rows::voiceParam<&Voice::nkeyGate, Exp::gate>("nkey.gate"),
+        rows::voiceParam<&Voice::nkeyGate, Exp::gateHold>("nkey.hold"),
         forceOnVoices([](Voice& v, const Args&) { v.nkeyGate.setParam(Exp::scActive, 1); }),
-        onVoices({"nkey.filterMode"},
-                 [](Voice& v, const Args& a) { v.nkeyFilter.setParam(FE::type, a[0]); }),
-        onVoices({"nkey.filterGc"},
-                 [](Voice& v, const Args& a) { v.nkeyFilter.setParam(FE::gainComp, a[0]); }),
-        onVoices({"nkey.filterFreq"},
-                 [](Voice& v, const Args& a) { v.nkeyFilter.setParam(FE::frequency, a[0]); }),
-        onVoices({"nkey.filterKbt"},
-                 [](Voice& v, const Args& a) { v.nkeyFilter.setParam(FE::kbt, a[0]); }),
-        onVoices({"nkey.filterRes"},
-                 [](Voice& v, const Args& a) { v.nkeyFilter.setParam(FE::resonance, a[0]); }),
-        onVoices({"nkey.filterSlope"},
-                 [](Voice& v, const Args& a) { v.nkeyFilter.setParam(FE::slope, a[0]); }),
+        rows::voiceParam<&Voice::nkeyFilter, FE::type>("nkey.filterMode"),
+        rows::voiceParam<&Voice::nkeyFilter, FE::gainComp>("nkey.filterGc"),
+        rows::voiceParam<&Voice::nkeyFilter, FE::frequency>("nkey.filterFreq"),
+        rows::voiceParam<&Voice::nkeyFilter, FE::kbt>("nkey.filterKbt"),
+        rows::voiceParam<&Voice::nkeyFilter, FE::resonance>("nkey.filterRes"),
+        rows::voiceParam<&Voice::nkeyFilter, FE::slope>("nkey.filterSlope"),
         VDIV_ROWS("a", 0),
         VDIV_ROWS("b", 1),
     });
@@ -543,70 +471,43 @@ const auto& voiceGroup2Rows() {
 
 const auto& laterRows() {
     static const rows::Table t(std::array{
-        onChain({"vdiv.trimFreq"},
-                [](Chain& c, const Args& a) { c.vdivTrim.setParam(FC::frequency, a[0]); }),
-        onChain({"vdiv.trimRes"},
-                [](Chain& c, const Args& a) { c.vdivTrim.setParam(FC::resonance, a[0]); }),
-        onChain({"vdiv.trimGc"},
-                [](Chain& c, const Args& a) { c.vdivTrim.setParam(FC::gainComp, a[0]); }),
+        rows::chainParam<&Chain::vdivTrim, FC::frequency>("vdiv.trimFreq"),
+        rows::chainParam<&Chain::vdivTrim, FC::resonance>("vdiv.trimRes"),
+        rows::chainParam<&Chain::vdivTrim, FC::gainComp>("vdiv.trimGc"),
         onChain({"vdiv.divA"}, [](Chain& c, const Args& a) { c.vdivDiv[0].setDivider(a[0]); }),
         onChain({"vdiv.divB"}, [](Chain& c, const Args& a) { c.vdivDiv[1].setDivider(a[0]); }),
-        onChain({"omix.levelDry"},
-                [](Chain& c, const Args& a) { c.omix.setParam(Mix::level1, a[0]); }),
-        onChain({"omix.levelL"},
-                [](Chain& c, const Args& a) { c.omix.setParam(Mix::level2, a[0]); }),
-        onChain({"omix.levelR"},
-                [](Chain& c, const Args& a) { c.omix.setParam(Mix::level3, a[0]); }),
+        rows::chainParam<&Chain::omix, Mix::level1>("omix.levelDry"),
+        rows::chainParam<&Chain::omix, Mix::level2>("omix.levelL"),
+        rows::chainParam<&Chain::omix, Mix::level3>("omix.levelR"),
         onChain({"spk.shift"}, [](Chain& c, const Args& a) { c.spkShift = a[0] != 0; }),
-        onChain({"fbank.level1"},
-                [](Chain& c, const Args& a) { c.bankIn.setParam(Mix::level1, a[0]); }),
-        onChain({"fbank.level2"},
-                [](Chain& c, const Args& a) { c.bankIn.setParam(Mix::level2, a[0]); }),
-        onChain({"fbank.level3"},
-                [](Chain& c, const Args& a) { c.bankIn.setParam(Mix::level3, a[0]); }),
-        onChain({"fbank.levelHp"},
-                [](Chain& c, const Args& a) { c.bankOut.setParam(Mix::level1, a[0]); }),
-        onChain({"fbank.levelBp"},
-                [](Chain& c, const Args& a) { c.bankOut.setParam(Mix::level2, a[0]); }),
-        onChain({"fbank.levelLp"},
-                [](Chain& c, const Args& a) { c.bankOut.setParam(Mix::level3, a[0]); }),
+        rows::chainParam<&Chain::bankIn, Mix::level1>("fbank.level1"),
+        rows::chainParam<&Chain::bankIn, Mix::level2>("fbank.level2"),
+        rows::chainParam<&Chain::bankIn, Mix::level3>("fbank.level3"),
+        rows::chainParam<&Chain::bankOut, Mix::level1>("fbank.levelHp"),
+        rows::chainParam<&Chain::bankOut, Mix::level2>("fbank.levelBp"),
+        rows::chainParam<&Chain::bankOut, Mix::level3>("fbank.levelLp"),
         DRY_HP_ROWS(1),
         DRY_HP_ROWS(2),
         ZARN_STAGE_ROW(dryGain, dryGain),
-        onBlocks({"dry.vowelL"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::vowel1, a[0]); }),
-        onBlocks({"dry.vowelM"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::vowel2, a[0]); }),
-        onBlocks({"dry.vowelR"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::vowel3, a[0]); }),
-        onBlocks({"dry.vowelIn"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::level, a[0]); }),
-        onBlocks({"dry.vowelSel"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::navigator, a[0]); }),
-        onBlocks({"route.dry.vowelNav.amount"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::navMa, a[0]); }),
-        onBlocks({"dry.vowelFreq"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::frequency, a[0]); }),
-        onBlocks({"route.dry.vowelFm.amount"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::freqMa, a[0]); }),
-        onBlocks({"dry.vowelRes"},
-                 [](Block& b, const Args& a) { b.dryVowel.setParam(Vowel::resonance, a[0]); }),
+        rows::blockParam<&Block::dryVowel, Vowel::vowel1>("dry.vowelL"),
+        rows::blockParam<&Block::dryVowel, Vowel::vowel2>("dry.vowelM"),
+        rows::blockParam<&Block::dryVowel, Vowel::vowel3>("dry.vowelR"),
+        rows::blockParam<&Block::dryVowel, Vowel::level>("dry.vowelIn"),
+        rows::blockParam<&Block::dryVowel, Vowel::navigator>("dry.vowelSel"),
+        rows::blockParam<&Block::dryVowel, Vowel::navMa>("route.dry.vowelNav.amount"),
+        rows::blockParam<&Block::dryVowel, Vowel::frequency>("dry.vowelFreq"),
+        rows::blockParam<&Block::dryVowel, Vowel::freqMa>("route.dry.vowelFm.amount"),
+        rows::blockParam<&Block::dryVowel, Vowel::resonance>("dry.vowelRes"),
         onBlocks(ZARN_ENVELOPE_FIELDS("dry.env"),
                  [](Block& b, const Args& a) { rows::setAdsr(b.dryEnv, a); }),
-        onBlocks({"ofc.freq"},
-                 [](Block& b, const Args& a) { b.ofc.setParam(FC::frequency, a[0]); }),
-        onBlocks({"ofc.res"}, [](Block& b, const Args& a) { b.ofc.setParam(FC::resonance, a[0]); }),
-        onBlocks({"ofc.gc"}, [](Block& b, const Args& a) { b.ofc.setParam(FC::gainComp, a[0]); }),
-        onChain({"ofc.levelHp"},
-                [](Chain& c, const Args& a) { c.ofcMixer.setParam(Mix::level1, a[0]); }),
-        onChain({"ofc.levelBp"},
-                [](Chain& c, const Args& a) { c.ofcMixer.setParam(Mix::level2, a[0]); }),
-        onChain({"ofc.levelLp"},
-                [](Chain& c, const Args& a) { c.ofcMixer.setParam(Mix::level3, a[0]); }),
-        onChain({"voice.polyLevelL"},
-                [](Chain& c, const Args& a) { c.polyMixer.setParam(Mix::level1, a[0]); }),
-        onChain({"voice.polyLevelR"},
-                [](Chain& c, const Args& a) { c.polyMixer.setParam(Mix::level2, a[0]); }),
+        rows::blockParam<&Block::ofc, FC::frequency>("ofc.freq"),
+        rows::blockParam<&Block::ofc, FC::resonance>("ofc.res"),
+        rows::blockParam<&Block::ofc, FC::gainComp>("ofc.gc"),
+        rows::chainParam<&Chain::ofcMixer, Mix::level1>("ofc.levelHp"),
+        rows::chainParam<&Chain::ofcMixer, Mix::level2>("ofc.levelBp"),
+        rows::chainParam<&Chain::ofcMixer, Mix::level3>("ofc.levelLp"),
+        rows::chainParam<&Chain::polyMixer, Mix::level1>("voice.polyLevelL"),
+        rows::chainParam<&Chain::polyMixer, Mix::level2>("voice.polyLevelR"),
         forceOnChain([](Chain& c, const Args&) { c.polyMixer.setParam(Mix::level3, 0); }),
     });
     return t;
@@ -630,15 +531,11 @@ const auto& laterRows() {
 const auto& voiceGroup3Rows() {
     using Formant = FormantOsc::Param;
     static const rows::Table t(std::array{
-        onVoices({"noise.hpFreq"},
-                 [](Voice& v, const Args& a) { v.noiseHp.setParam(FB::frequency, a[0]); }),
-        onVoices({"spk.freq"},
-                 [](Voice& v, const Args& a) { v.spkFilter.setParam(FD::frequency, a[0]); }),
-        onVoices({"spk.kbt"}, [](Voice& v, const Args& a) { v.spkFilter.setParam(FD::kbt, a[0]); }),
-        onVoices({"spk.res"},
-                 [](Voice& v, const Args& a) { v.spkFilter.setParam(FD::resonance, a[0]); }),
-        onVoices({"route.spk.fm.amount"},
-                 [](Voice& v, const Args& a) { v.spkFilter.setParam(FD::freqMa, a[0]); }),
+        rows::voiceParam<&Voice::noiseHp, FB::frequency>("noise.hpFreq"),
+        rows::voiceParam<&Voice::spkFilter, FD::frequency>("spk.freq"),
+        rows::voiceParam<&Voice::spkFilter, FD::kbt>("spk.kbt"),
+        rows::voiceParam<&Voice::spkFilter, FD::resonance>("spk.res"),
+        rows::voiceParam<&Voice::spkFilter, FD::freqMa>("route.spk.fm.amount"),
         onVoices({"csw.level"}, [](Voice& v, const Args& a) { v.csw.setLevel(a[0]); }),
         onVoices({"osc1.timbre"},
                  [](Voice& v, const Args& a) { v.formantOsc[0].setParam(Formant::timbre, a[0]); }),
@@ -647,11 +544,9 @@ const auto& voiceGroup3Rows() {
         BANK_ROWS(1),
         BANK_ROWS(2),
         BANK_ROWS(3),
-        onVoices({"fbank.dFreq"},
-                 [](Voice& v, const Args& a) { v.bankD.setParam(FD::frequency, a[0]); }),
-        onVoices({"fbank.dKbt"}, [](Voice& v, const Args& a) { v.bankD.setParam(FD::kbt, a[0]); }),
-        onVoices({"fbank.dRes"},
-                 [](Voice& v, const Args& a) { v.bankD.setParam(FD::resonance, a[0]); }),
+        rows::voiceParam<&Voice::bankD, FD::frequency>("fbank.dFreq"),
+        rows::voiceParam<&Voice::bankD, FD::kbt>("fbank.dKbt"),
+        rows::voiceParam<&Voice::bankD, FD::resonance>("fbank.dRes"),
         forceOnVoices([](Voice& v, const Args&) { v.bankD.setParam(FD::freqMa, 0); }),
     });
     return t;
@@ -755,29 +650,33 @@ void applyCarrierMixers(Chain& c, const Patch& p) {
 
 } // namespace
 
+namespace {
+// The fields whose words morph word slots replace in the oscillator and slave blocks.
+constexpr FieldName kMorphFields[16] = {"route.osc1.pitch1.amount",
+                                        "route.osc2.pitch1.amount",
+                                        "route.osc1.pitch2.amount",
+                                        "route.osc2.pitch2.amount",
+                                        "route.osc1.pwm.amount",
+                                        "route.osc2.pwm.amount",
+                                        "osc1.pw",
+                                        "osc2.pw",
+                                        "osc1.kbt",
+                                        "osc2.kbt",
+                                        "slv1.pw",
+                                        "slv2.pw",
+                                        "slv3.pw",
+                                        "route.slv1.pwm.amount",
+                                        "route.slv2.pwm.amount",
+                                        "route.slv3.pwm.amount"};
+constexpr std::array<int32, 16> kMorphIndex = [] {
+    std::array<int32, 16> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = kMorphFields[i].valueIndex();
+    return t;
+}();
+} // namespace
+
 const std::array<int32, 16>& morphValueIndexTable() {
-    static const auto table = [] {
-        constexpr std::string_view names[16] = {"route.osc1.pitch1.amount",
-                                                "route.osc2.pitch1.amount",
-                                                "route.osc1.pitch2.amount",
-                                                "route.osc2.pitch2.amount",
-                                                "route.osc1.pwm.amount",
-                                                "route.osc2.pwm.amount",
-                                                "osc1.pw",
-                                                "osc2.pw",
-                                                "osc1.kbt",
-                                                "osc2.kbt",
-                                                "slv1.pw",
-                                                "slv2.pw",
-                                                "slv3.pw",
-                                                "route.slv1.pwm.amount",
-                                                "route.slv2.pwm.amount",
-                                                "route.slv3.pwm.amount"};
-        std::array<int32, 16> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = patchValueIndex(names[i]);
-        return t;
-    }();
-    return table;
+    return kMorphIndex;
 }
 
 void Chain::setPatch(const Patch& p) {
@@ -878,6 +777,240 @@ void Chain::applyParams(const Patch& p, bool force) {
 
     // 7. The ramps take their new targets.
     rampAfterApply(force);
+}
+
+// ============================================================================
+// The archive group of patch fields: the fourth slave and the slaves' FM amounts,
+// the ladder voice filter, the post voice gain, the dry-source filters, the voice
+// pitch tracker and the voiced/unvoiced crossfade; and the morph words that reach
+// the three-input carrier mixer.
+namespace {
+
+using rows::Args;
+using rows::onChain;
+using rows::onVoices;
+using Voice = Chain::Voice;
+
+// The selector values of the patch fields (patch/selectors.h).
+using namespace sel;
+
+#define FMA_ROW(n)                                                                                 \
+    onVoices(                                                                                      \
+        {"route.slv" #n ".fma.amount"},                                                            \
+        [](Voice& v, const Args& a) { v.slaveC[a.index].setParam(SlvC::fma, a[0]); }, n - 1)
+
+// One loop over the voices: the three FM amounts, then slave 4 (its record compared whole).
+const auto& slaveRows() {
+    static const rows::Table t(std::array{
+        FMA_ROW(1),
+        FMA_ROW(2),
+        FMA_ROW(3),
+        rows::recordOnVoices([](const Patch& n, const Patch& a) { return !(n.slv[3] == a.slv[3]); },
+                             [](Voice& v, const Args& a) {
+                                 v.slaveC[3].setParam(SlvC::detune, a[0]);
+                                 v.slaveC[3].setParam(SlvC::fine, a[1]);
+                                 v.slaveC[3].setParam(SlvC::fma, a[2]);
+                                 v.slaveB[3].setParam(SlvB::detune, a[0]);
+                                 v.slaveB[3].setParam(SlvB::fine, a[1]);
+                                 v.slaveB[3].setParam(SlvB::pw, a[3]);
+                                 v.slaveB[3].setParam(SlvB::pwma, a[4]);
+                             },
+                             {"slv4.detune", "slv4.fine", "route.slv4.fma.amount", "slv4.pw",
+                              "route.slv4.pwm.amount"}),
+    });
+    return t;
+}
+
+#undef FMA_ROW
+
+#define DRYF_ROW(field, param)                                                                     \
+    onChain({"dryf." field}, [](Chain& c, const Args& a) {                                         \
+        for (FilterE & f : c.dryf) f.setParam(FE::param, a[0]);                                    \
+    })
+
+const auto& archiveRows() {
+    static const rows::Table t(std::array{
+        rows::chainParam<&Chain::vfF, FF::frequency>("vf.freqF"),
+        rows::chainParam<&Chain::vfF, FF::kbt>("vf.kbtF"),
+        onChain({"vf.resF"},
+                [](Chain& c, const Args& a) {
+                    // As the carrier ladder: only a forced application may kick it.
+                    if (a.force)
+                        c.vfF.setParam(FF::resonance, a[0]);
+                    else
+                        c.vfF.setValue(FF::resonance, a[0]);
+                }),
+        rows::chainParam<&Chain::vfF, FF::slope>("vf.slopeF"),
+        rows::forceOnChain([](Chain& c, const Args&) {
+            c.vfF.setParam(FF::freqMa1, 0);
+            c.vfF.setParam(FF::freqMa2, 0);
+        }),
+        ZARN_STAGE_ROW(vgPostGain, vgPostGain),
+        DRYF_ROW("mode", type),
+        DRYF_ROW("gc", gainComp),
+        DRYF_ROW("freq", frequency),
+        DRYF_ROW("kbt", kbt),
+        DRYF_ROW("res", resonance),
+        DRYF_ROW("slope", slope),
+        rows::chainParam<&Chain::vptFilter, FC::frequency>("vpt.filterFreq"),
+        rows::chainParam<&Chain::vptFilter, FC::resonance>("vpt.filterRes"),
+        rows::chainParam<&Chain::vptFilter, FC::gainComp>("vpt.filterGc"),
+        onChain({"vpt.efAttack", "vpt.efRelease"},
+                [](Chain& c, const Args& a) { c.vptFollower.setParams(a[0], a[1]); }),
+        onChain({"vpt.portTime"}, [](Chain& c, const Args& a) { c.vptPort.setTime(a[0]); }),
+        onChain(
+            {"vuv.xfade"},
+            [](Chain& c, const Args& a) { c.vuvXfade.setParam(XFade::Param::crossfade, a[0]); }),
+        rows::chainParam<&Chain::vuvXfade, XFade::Param::mod>("vuv.mod"),
+    });
+    return t;
+}
+
+#undef DRYF_ROW
+
+} // namespace
+
+namespace {
+constexpr std::array<int32, 15> kMixerMorphIndex = [] {
+    std::array<int32, 15> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = rows::kCarrierSourceLevels[i].valueIndex();
+    return t;
+}();
+} // namespace
+
+const std::array<int32, 15>& mixerMorphIndexTable() {
+    return kMixerMorphIndex;
+}
+
+bool archiveMixerMorphWord(const Patch& p, int input, int& word) {
+    if (input < 0 || input > 2) return false;
+    const int32 s = p.cmixSrc[input];
+    if (s < 0 || s > 14) return false;
+    const int32 index = mixerMorphIndexTable()[s];
+    for (const MorphWord& m : p.morphWords) {
+        if (m.valueIndex >= 0 && m.valueIndex == index) {
+            word = m.word;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Chain::applyArchiveParams(const Patch& p, bool force) {
+    rows::applyPerVoice(*this, p, force, slaveRows());
+    rows::applyRows(*this, p, force, archiveRows());
+
+    // After the carrier mixer rows have set the knob levels: a morph word on a source's level field
+    // replaces that input's level whenever the three-input mixer is selected.
+    if (p.cmixType == kCmix3) {
+        for (int input = 0; input < 3; ++input) {
+            int w = 0;
+            if (archiveMixerMorphWord(p, input, w))
+                cmixMixer.setWord(static_cast<Mixer3::Param>(input), w);
+        }
+    }
+}
+
+// ============================================================================
+// The more group of patch fields: the noise shelf, the sub-oscillator offsets, the
+// vocal shelves, the carrier chorus, the output switch and equaliser, the VCA
+// smoothing and the vsm follower.
+namespace {
+
+using rows::Args;
+using rows::onBlocks;
+using rows::onChain;
+using rows::onVoices;
+using Voice = Chain::Voice;
+using Block = Chain::OutBlocks;
+
+#define VSH_ROWS(n)                                                                                \
+    onChain(                                                                                       \
+        {"vsh" #n ".freq"},                                                                        \
+        [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::freq, a[0]); }, n - 1),       \
+        onChain(                                                                                   \
+            {"vsh" #n ".gain"},                                                                    \
+            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::gain, a[0]); }, n - 1),   \
+        onChain(                                                                                   \
+            {"vsh" #n ".mode"},                                                                    \
+            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::shelving, a[0]); },       \
+            n - 1),                                                                                \
+        onChain(                                                                                   \
+            {"vsh" #n ".inLevel"},                                                                 \
+            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::inputLvl, a[0]); },       \
+            n - 1)
+
+const auto& moreRows() {
+    static const rows::Table t(std::array{
+        rows::chainParam<&Chain::vfA, FilterA::Param::frequency>("vf.freqA"),
+        onChain({"sub.offsetA", "sub.unipolarA"},
+                [](Chain& c, const Args& a) { c.subOffset[0].setParams(a[0], a[1]); }),
+        onChain({"sub.offsetB", "sub.unipolarB"},
+                [](Chain& c, const Args& a) { c.subOffset[1].setParams(a[0], a[1]); }),
+        onChain({"vca.shift"}, [](Chain& c, const Args& a) { c.vcaShift = a[0] != 0; }),
+        VSH_ROWS(1),
+        VSH_ROWS(2),
+    });
+    return t;
+}
+
+#undef VSH_ROWS
+
+// One loop over the voices.
+const auto& chorusRows() {
+    using Cho = StereoChorus::Param;
+    static const rows::Table t(std::array{
+        rows::voiceParam<&Voice::cch, Cho::detune>("cch.detune"),
+        rows::voiceParam<&Voice::cch, Cho::amount>("cch.amount"),
+    });
+    return t;
+}
+
+const auto& outputMoreRows() {
+    static const rows::Table t(std::array{
+        rows::chainParam<&Chain::cchMixer, Mix::level1>("cch.levelL"),
+        rows::chainParam<&Chain::cchMixer, Mix::level2>("cch.levelR"),
+        rows::forceOnChain([](Chain& c, const Args&) { c.cchMixer.setParam(Mix::level3, 0); }),
+        onBlocks({"osw.level"}, [](Block& b, const Args& a) { b.osw.setLevel(a[0]); }),
+        onChain({"ogc.shift"}, [](Chain& c, const Args& a) { c.ogcShift = a[0] != 0; }),
+        onChain({"vsm.amp"}, [](Chain& c, const Args& a) { c.vsmAmp = Amplifier::gainWord(a[0]); }),
+        onChain({"vsm.time"}, [](Chain& c, const Args& a) { c.vsmSmooth.setTime(a[0]); }),
+        rows::chainParam<&Chain::dryXfade, XFade::Param::mod>("route.dry.xfadeMod.amount"),
+        onVoices({"vca.smooth"}, [](Voice& v, const Args& a) { v.vcaSmooth.setTime(a[0]); }),
+    });
+    return t;
+}
+
+// One loop over the voices.
+const auto& noiseShelfRows() {
+    static const rows::Table t(std::array{
+        rows::voiceParam<&Voice::nshelf, Shelf::freq>("nshelf.freq"),
+        rows::voiceParam<&Voice::nshelf, Shelf::gain>("nshelf.gain"),
+        rows::voiceParam<&Voice::nshelf, Shelf::shelving>("nshelf.mode"),
+        rows::voiceParam<&Voice::nshelf, Shelf::inputLvl>("nshelf.inLevel"),
+    });
+    return t;
+}
+
+// One loop over the blocks.
+const auto& outputEqRows() {
+    static const rows::Table t(std::array{
+        rows::blockParam<&Block::oeq, Mid::midFreq>("oeq.freq"),
+        rows::blockParam<&Block::oeq, Mid::gain>("oeq.gain"),
+        rows::blockParam<&Block::oeq, Mid::bandwidth>("oeq.bw"),
+        rows::blockParam<&Block::oeq, Mid::inputLvl>("oeq.inLevel"),
+    });
+    return t;
+}
+
+} // namespace
+
+void Chain::applyMoreParams(const Patch& p, bool force) {
+    rows::applyRows(*this, p, force, moreRows());
+    rows::applyPerVoice(*this, p, force, chorusRows());
+    rows::applyRows(*this, p, force, outputMoreRows());
+    rows::applyPerVoice(*this, p, force, noiseShelfRows());
+    rows::applyPerBlock(*this, p, force, outputEqRows());
 }
 
 } // namespace zarn

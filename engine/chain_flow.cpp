@@ -20,75 +20,14 @@ using dsp24::store;
 using dsp24::storeShl;
 using std::uint64_t;
 
-constexpr int32 kUnity = 0x200000;       // control-word full scale, VCA unity
+using dsp24::kControlUnity;
+// The selector values of the patch fields (patch/selectors.h).
+using namespace sel;
+
 constexpr int32 kGlideEnable = 0x7F0000; // PortamentoA glides while enabled
 constexpr int kLastControlPhase = 3;     // the control tick ends this sample
 
-// "io.voiceInput": the second input joins the modulator.
-constexpr int kVoiceInputSecond = 1;
-
-// "mod.mix"
-constexpr int kModMixer = 1;
-constexpr int kModXfade = 2;
-// Modulator mixer sources that are noise generators.
-constexpr int kModNoise1 = 3;
-constexpr int kModNoise2 = 4;
-
-// "vf.type"
-constexpr int kVfB = 1, kVfD = 2, kVfF = 3, kVfA = 4;
-
-// "vef.tap"
-constexpr int kTapBeforeFilters = 0, kTapAfterPostGain = 1;
-
-// "post.position"
-constexpr int kPostAfterSynthesis = 0, kPostAfterShelf = 1, kPostAfterMix = 2,
-              kPostBeforeFilter = 3;
-// "comp.out.position" and "gate.out.position"
-constexpr int kCompEarly = 1, kCompLate = 0;
-constexpr int kGateMono = 0, kGateStereo = 1;
-// "shelf.position"
-constexpr int kShelfCarrier = 1, kShelfBlock = 2;
-// "vca.position"
-constexpr int kVcaBeforeFilter = 1;
-// "vca.module"
-constexpr int kVcaModEnv = 1, kVcaSmooth = 2;
-// "vca.gate", "outvca.gate"
-constexpr int kGateFromInput = 1;
-// "dry.mode"
-constexpr int kDryXfade = 1;
-// "dry.source"
-constexpr int kDryMod = 1, kDryFiltered = 2, kDryCarrier = 3;
-// "port.mode"
-constexpr int kPortA = 1, kPortB = 2;
-// "lfoN.mode"
-constexpr int kLfoSlaveMode = 1;
-// "olfoN.type"
-constexpr int kOlfoA = 1, kOlfoC = 2, kOlfoSlave = 3;
-// "olfo2.master": follow olfo1
-constexpr int kOlfoFollowFirst = 1;
-
-// "oscN.type"
-constexpr int kOscMaster = 1, kOscA = 2, kOscB = 3, kOscSpectral = 4, kOscFormant = 5;
-// "slvN.type"
-constexpr int kSlaveC = 1, kSlaveB = 2, kSlaveE = 3;
-// "cmix.type"
-constexpr int kCmix3 = 1, kCmix8 = 2;
-// "cf.type"
-constexpr int kCfE = 1, kCfF = 2, kCfC = 3, kCfD = 4, kCfVowel = 5, kCfB = 6, kCfBank = 7;
-// Output choice of a state-variable filter ("cf.mode", "vf.outD", "vpt.filterOut").
-constexpr int kSvfBand = 1, kSvfHigh = 2;
-
-// Carrier source numbers.
-constexpr int kSrcNoise = 5, kSrcSineBank = 6, kSrcDrum = 7, kSrcNoiseKey = 8, kSrcDivA = 9,
-              kSrcDivB = 10, kSrcSlave4 = 11, kSrcSpk = 12, kSrcSubA = 13, kSrcSubB = 14;
-constexpr int kSources = 15;
-// The sine bank mixes in only the sources computed before it.
-constexpr int kSineBankMixable = 6;
-
-// Master choices: "slvN.master" (any other value follows oscillator 2) and
-// "lfoN.master" (any other value runs from the fixed word), with the fixed words.
-constexpr int kSlaveFollowsOsc1 = 0, kSlaveFixed = 2;
-constexpr int kLfoFollowsOsc1 = 1, kLfoFollowsOsc2 = 2;
+// The master words of a slave and of an LFO that run from a fixed word.
 constexpr int32 kSlaveFixedMaster = 115212;
 constexpr int32 kLfoFixedMaster = 7200;
 
@@ -101,14 +40,14 @@ inline int32 satAdd(int32 a, int32 b) {
     return clampWord(int64{a} + b);
 }
 
-// x times a control word, unity at kUnity.
+// x times a control word, unity at kControlUnity.
 inline int32 vca(int32 x, int32 w) {
     return storeShl(mul(x, w), 2);
 }
 
-// x times a control word read as an offset gain: -kUnity gives 0, kUnity unity.
+// x times a control word read as an offset gain: -kControlUnity gives 0, kControlUnity unity.
 inline int32 offsetVca(int32 x, int32 w) {
-    return storeShl(mul(x, int64{w} + kUnity), 1);
+    return storeShl(mul(x, int64{w} + kControlUnity), 1);
 }
 
 inline int32 svfOut(const SvfOutputs& o, int32 choice) {
@@ -119,17 +58,10 @@ inline uint64_t pack(int32 left, int32 right) {
     return (uint64_t{static_cast<uint32>(right)} << 32) | static_cast<uint32>(left);
 }
 
-inline int32 lowWord(uint64_t v) {
-    return static_cast<int32>(static_cast<uint32>(v));
-}
-inline int32 highWord(uint64_t v) {
-    return static_cast<int32>(static_cast<uint32>(v >> 32));
-}
-
 // Reading a poly or mono gate clears the retrigger flag, so a stolen voice's gate
 // is low for exactly one tick.
 inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
-    const int32 g = slot.gate && !slot.retrigger ? kUnity : 0;
+    const int32 g = slot.gate && !slot.retrigger ? kControlUnity : 0;
     slot.retrigger = false;
     return g;
 }
@@ -727,8 +659,8 @@ uint64_t Chain::processSample(int32 main, int32 second) {
     Stereo ring[Chain::kBlocks];
     if (ringOn) {
         for (int j = 0; j < blocksUsed; ++j) {
-            const int32 o = blocks[j].ringOsc.processSample(noteSignal(j),
-                                                            flowRoute(j, kRingOscPitch), 0, kUnity);
+            const int32 o = blocks[j].ringOsc.processSample(
+                noteSignal(j), flowRoute(j, kRingOscPitch), 0, kControlUnity);
             const int32 r = ringMod.processSample(v, o, flowRoute(j, kRingDepthMod));
             ring[j] = ringPan.processSample(r, flowRoute(j, kRingPanMod));
         }
@@ -794,7 +726,7 @@ void Chain::controlTick() {
     tickOutputLfos();
     if (on(p.ptrkOn))
         ptrkWord = ptrkSmooth.tick(ptrkPartial.tick(ptrkGain.process(ptrkFollower.out)));
-    if (on(p.vuvOn)) vuvWord = vuvHpFollower.out >= vuvLpFollower.out ? kUnity : 0;
+    if (on(p.vuvOn)) vuvWord = vuvHpFollower.out >= vuvLpFollower.out ? kControlUnity : 0;
     if (on(p.vdivOn)) {
         vdivWord[0] = vdivDiv[0].tick(vdivTrimWord, 0);
         vdivWord[1] = vdivDiv[1].tick(vdivTrimWord, 0);
@@ -802,7 +734,7 @@ void Chain::controlTick() {
     if (on(p.vptOn)) vptWord = vptPort.tick(vptFollower.out, kGlideEnable);
 
     const int32 monoGate = takeGate(monoAllocator.voices[0]);
-    const int32 inputGate = inputLevel > 0 ? kUnity : 0;
+    const int32 inputGate = inputLevel > 0 ? kControlUnity : 0;
     int32 gate[VoiceAllocator::kMaxVoices];
     for (int k = 0; k < activeVoices; ++k) gate[k] = takeGate(polyAllocator.voices[k]);
 
@@ -811,14 +743,15 @@ void Chain::controlTick() {
         const bool fromInput = p.outvcaGate == kGateFromInput;
         for (int k = 0; k < blocksUsed; ++k) {
             const int32 g = fromInput ? inputGate : shared ? monoGate : gate[k];
-            blocks[k].outvcaWord = blocks[k].outvcaEnv.tick(g, 0, kUnity);
+            blocks[k].outvcaWord = blocks[k].outvcaEnv.tick(g, 0, kControlUnity);
         }
     }
     if (on(p.dryEnvOn))
         for (int k = 0; k < blocksUsed; ++k)
-            blocks[k].dryEnvWord = blocks[k].dryEnv.tick(shared ? monoGate : gate[k], 0, kUnity);
+            blocks[k].dryEnvWord =
+                blocks[k].dryEnv.tick(shared ? monoGate : gate[k], 0, kControlUnity);
     const bool postOn = on(p.postOn);
-    if (shared && postOn) postWord = postEnvShared.tick(monoGate, 0, kUnity);
+    if (shared && postOn) postWord = postEnvShared.tick(monoGate, 0, kControlUnity);
 
     // The voices' modules, each across the voices, as in the carriers.
     const auto each = [n = activeVoices](auto&& f) {
@@ -832,7 +765,7 @@ void Chain::controlTick() {
     } else if (p.portMode == kPortB) {
         // PortamentoB sees the held gate, without the retrigger gap.
         each([&](int k) {
-            const int32 held = polyAllocator.voices[k].gate ? kUnity : 0;
+            const int32 held = polyAllocator.voices[k].gate ? kControlUnity : 0;
             voices[k].portPitch = voices[k].portB.tick(note[k], held);
         });
     }
@@ -854,28 +787,33 @@ void Chain::controlTick() {
     }
 
     if (on(p.menvOn))
-        each([&](int k) { voices[k].menvWord = voices[k].menv.tick(gate[k], 0, kUnity); });
+        each([&](int k) { voices[k].menvWord = voices[k].menv.tick(gate[k], 0, kControlUnity); });
     if (on(p.vcaOn)) {
         const bool fromInput = p.vcaGate == kGateFromInput;
         const auto G = [&](int k) { return fromInput ? inputGate : gate[k]; };
         if (p.vcaModule == kVcaModEnv)
-            each([&](int k) { voices[k].vcaWord = voices[k].vcaModEnv.tick(G(k), 0, kUnity); });
+            each([&](int k) {
+                voices[k].vcaWord = voices[k].vcaModEnv.tick(G(k), 0, kControlUnity);
+            });
         else if (p.vcaModule == kVcaSmooth)
             each([&](int k) { voices[k].vcaWord = voices[k].vcaSmooth.tick(G(k)); });
         else
-            each([&](int k) { voices[k].vcaWord = voices[k].vcaEnv.tick(G(k), 0, kUnity); });
+            each([&](int k) { voices[k].vcaWord = voices[k].vcaEnv.tick(G(k), 0, kControlUnity); });
     }
-    if (on(p.drumOn)) each([&](int k) { voices[k].drum.controlTick(gate[k], kUnity, note[k]); });
-    if (on(p.spkOn)) each([&](int k) { voices[k].spkNext = voices[k].spkState <= 0 ? kUnity : 0; });
+    if (on(p.drumOn))
+        each([&](int k) { voices[k].drum.controlTick(gate[k], kControlUnity, note[k]); });
+    if (on(p.spkOn))
+        each([&](int k) { voices[k].spkNext = voices[k].spkState <= 0 ? kControlUnity : 0; });
     if (on(p.subOn)) {
         each([&](int k) {
             Voice& V = voices[k];
-            V.subNextA = V.subA <= 0 ? kUnity : 0;
-            V.subNextB = V.subB <= 0 ? kUnity : 0;
+            V.subNextA = V.subA <= 0 ? kControlUnity : 0;
+            V.subNextB = V.subB <= 0 ? kControlUnity : 0;
         });
     }
     if (!shared && postOn)
-        each([&](int k) { voices[k].postWord = voices[k].postEnv.tick(gate[k], 0, kUnity); });
+        each(
+            [&](int k) { voices[k].postWord = voices[k].postEnv.tick(gate[k], 0, kControlUnity); });
 }
 
 } // namespace zarn

@@ -7,11 +7,9 @@ int unresolved = 0;
 
 } // namespace
 
-int32 fieldOffset(std::string_view name) {
+int32 fieldOffset(FieldName field) {
     static const Patch probe{};
-    const int index = patchValueIndex(name);
-    if (index < 0 || name.find('[') != std::string_view::npos) return -1; // a gain stage term
-    const int32* at = patchValue(probe, index);
+    const int32* at = field.named() ? patchValue(probe, field.valueIndex()) : nullptr;
     if (!at) return -1;
     return static_cast<int32>(reinterpret_cast<const char*>(at) -
                               reinterpret_cast<const char*>(&probe));
@@ -23,9 +21,9 @@ int unresolvedFieldNames() {
 
 Resolved resolve(const Row& row) {
     Resolved r;
-    for (const std::string_view name : row.fields) {
-        if (name.empty()) break;
-        int32 offset = fieldOffset(name);
+    for (const FieldName field : row.fields) {
+        if (!field.named()) break;
+        int32 offset = fieldOffset(field);
         if (offset < 0) {
             // Reads the first field instead, so a bad name never reads outside the patch.
             ++unresolved;

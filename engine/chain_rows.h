@@ -1,11 +1,13 @@
 // Rows of the patch application. A row names the patch fields that one group of
 // module setters reads; the setters run when any of those fields differs from the
-// applied copy, or on a forced application. The field names are resolved to their
-// places in a Patch once, when a table is first used (the Chain's constructor), so
-// an application compares plain integers and allocates nothing.
+// applied copy, or on a forced application. The fields are named by FieldName, which
+// the compiler looks up in the field table (a misspelt name fails the build); their
+// places in a Patch are found once, when a table is first used (the Chain's
+// constructor), so an application compares plain integers and allocates nothing.
 #pragma once
 
 #include "engine/chain.h"
+#include "patch/field_table.h"
 #include "patch/patch.h"
 
 #include <array>
@@ -17,7 +19,7 @@ namespace zarn::rows {
 inline constexpr int kMaxFields = 9;
 
 // The level field of each carrier source, by carrier source number.
-inline constexpr std::string_view kCarrierSourceLevels[15] = {
+inline constexpr FieldName kCarrierSourceLevels[15] = {
     "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
     "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
     "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
@@ -43,7 +45,7 @@ using Differs = bool (*)(const Patch& next, const Patch& applied);
 // Exactly one setter is set. A row without fields and without `differs` runs only
 // on a forced application.
 struct Row {
-    std::array<std::string_view, kMaxFields> fields{};
+    std::array<FieldName, kMaxFields> fields{};
     int index = 0;
     ChainSet chain = nullptr;
     VoiceSet voice = nullptr; // every one of the 32 voices
@@ -51,7 +53,7 @@ struct Row {
     Differs differs = nullptr;
 };
 
-using Fields = std::array<std::string_view, kMaxFields>;
+using Fields = std::array<FieldName, kMaxFields>;
 
 constexpr Row onChain(Fields f, ChainSet s, int index = 0) {
     return {f, index, s, nullptr, nullptr, nullptr};
@@ -62,6 +64,18 @@ constexpr Row onVoices(Fields f, VoiceSet s, int index = 0) {
 constexpr Row onBlocks(Fields f, BlockSet s, int index = 0) {
     return {f, index, nullptr, nullptr, s, nullptr};
 }
+// A row that sets Param P of one module, member M of the Chain, of every voice or of
+// every block, from one field: one line per setting.
+template <auto M, auto P> constexpr Row chainParam(FieldName f) {
+    return onChain({f}, [](Chain& c, const Args& a) { (c.*M).setParam(P, a[0]); });
+}
+template <auto M, auto P> constexpr Row voiceParam(FieldName f) {
+    return onVoices({f}, [](Chain::Voice& v, const Args& a) { (v.*M).setParam(P, a[0]); });
+}
+template <auto M, auto P> constexpr Row blockParam(FieldName f) {
+    return onBlocks({f}, [](Chain::OutBlocks& b, const Args& a) { (b.*M).setParam(P, a[0]); });
+}
+
 // Settings made only by a forced application.
 constexpr Row forceOnChain(ChainSet s) {
     return onChain({}, s);
@@ -78,8 +92,8 @@ constexpr Row recordOnVoices(Differs d, VoiceSet s, Fields f = {}) {
     return {f, 0, nullptr, s, nullptr, d};
 }
 
-// Byte offset of an integer field in Patch, or -1 when the name is not an integer field.
-int32 fieldOffset(std::string_view name);
+// Byte offset of an integer field in Patch, or -1 when it names no field.
+int32 fieldOffset(FieldName field);
 // Names met by the tables that fieldOffset could not resolve; 0 in a sound build.
 int unresolvedFieldNames();
 

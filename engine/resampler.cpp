@@ -1,5 +1,7 @@
 #include "engine/resampler.h"
 
+#include "dsp/isa.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,17 +69,15 @@ void dotsBaseline(const double* const* c, const double* const* x, int count, int
     dotsOf(c, x, count, n, out);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx")
+#ifdef ZARN_ISA_X86
+ZARN_TARGET_BEGIN("avx")
 void dotsAvx(const double* const* c, const double* const* x, int count, int n, double* out) {
     dotsOf(c, x, count, n, out);
 }
-#pragma GCC pop_options
+ZARN_TARGET_END
 
 Dots chooseDots() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") ? dotsAvx : dotsBaseline;
+    return isa::usable(isa::Set::avx) ? dotsAvx : dotsBaseline;
 }
 #else
 Dots chooseDots() {

@@ -199,7 +199,7 @@ struct Parser {
             skipWhitespace();
             if (atEnd() || data[pos] != ':') return fail("expected ':'");
             ++pos;
-            v.members.emplace_back(std::move(key), Value{});
+            v.members.push_back({std::move(key), Value{}});
             if (!value(v.members.back().second)) return false;
             skipWhitespace();
             if (!atEnd() && data[pos] == ',') {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dsp/dsp24.h"
+#include "patch/selectors.h"
 
 #include <array>
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -83,16 +84,24 @@ bool applyBlocks(const Value& root, Patch& patch, std::string& err) {
             return false;
         }
         for (const auto& [key, value] : fields->members) {
-            std::string text;
+            bool set = false;
             if (value.kind == Value::Kind::number && value.isInteger) {
-                text = std::to_string(value.integer);
+                // An integer field takes the number as it stands; a gain stage (written as
+                // text) or a term name takes none.
+                int32* at = key.find('[') == std::string::npos
+                                ? patchValue(patch, patchValueIndex(key))
+                                : nullptr;
+                set = at && value.integer >= INT32_MIN && value.integer <= INT32_MAX;
+                if (set) *at = static_cast<int32>(value.integer);
             } else if (value.kind == Value::Kind::string) {
-                text = value.text;
+                set = setPatchField(patch, key, value.text);
             } else {
                 err = "bad value of " + key;
                 return false;
             }
-            if (!setPatchField(patch, key, text)) {
+            if (!set) {
+                const std::string text =
+                    value.kind == Value::Kind::string ? value.text : std::to_string(value.integer);
                 err = "unknown field or bad value: " + key + " = " + text;
                 return false;
             }

@@ -422,6 +422,39 @@ void ZarnVocoderProcessor::prepareToPlay(double sampleRate, int maximumExpectedS
 
 void ZarnVocoderProcessor::releaseResources() {}
 
+ZarnVocoderProcessor::InputLayout ZarnVocoderProcessor::inputLayout() const {
+    InputLayout in;
+    in.buses = std::min(getBusCount(true), 2);
+    for (int i = 0, first = 0; i < in.buses; ++i) {
+        const auto* bus = getBus(true, i);
+        in.channels[i] = bus != nullptr ? bus->getNumberOfChannels() : 0;
+        in.first[i] = first;
+        first += in.channels[i];
+    }
+    return in;
+}
+
+void ZarnVocoderProcessor::meterInputs(const juce::AudioBuffer<float>& buffer,
+                                       const InputLayout& in, int midiEventCount) {
+    const int n = buffer.getNumSamples();
+    for (int i = 0; i < in.buses; ++i) {
+        busEnabled[std::size_t(i)] = in.channels[i] > 0;
+        busChannels[std::size_t(i)] = in.channels[i];
+        raisePeak(busPeak[std::size_t(i)], peakOf(buffer, in.first[i], in.channels[i], n));
+    }
+    blocksProcessed.fetch_add(1);
+    midiEvents.fetch_add(std::uint64_t(midiEventCount));
+    voiceSource = in.source();
+}
+
+void ZarnVocoderProcessor::meterOutput(const juce::AudioBuffer<float>& buffer, int outputs) {
+    outputChannels = outputs;
+    morphPlayed = liveMorph;
+    if (engine.inputClips > 0) inputClipped = true;
+    engine.inputClips = 0;
+    raisePeak(outputPeak, peakOf(buffer, 0, outputs, buffer.getNumSamples()));
+}
+
 void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -446,24 +479,9 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     }
 
     const int n = buffer.getNumSamples();
-    const int inputBuses = std::min(getBusCount(true), 2);
-    int channelsOf[2] = {0, 0};
-    int firstChannel[2] = {0, 0};
-    for (int i = 0, first = 0; i < inputBuses; ++i) {
-        const auto* bus = getBus(true, i);
-        channelsOf[i] = bus != nullptr ? bus->getNumberOfChannels() : 0;
-        firstChannel[i] = first;
-        first += channelsOf[i];
-        busEnabled[std::size_t(i)] = channelsOf[i] > 0;
-        busChannels[std::size_t(i)] = channelsOf[i];
-        raisePeak(busPeak[std::size_t(i)], peakOf(buffer, firstChannel[i], channelsOf[i], n));
-    }
-
-    blocksProcessed.fetch_add(1);
-    midiEvents.fetch_add(std::uint64_t(midi.getNumEvents()));
-
-    const int source = channelsOf[1] > 0 ? 1 : channelsOf[0] > 0 ? 0 : -1;
-    voiceSource = source;
+    const InputLayout in = inputLayout();
+    meterInputs(buffer, in, midi.getNumEvents());
+    const int source = in.source();
 
     inputRamp.setTarget(inputGain(preset));
     float* inMain = nullptr;
@@ -471,8 +489,8 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (source < 0) {
         inputRamp.skip(n);
     } else {
-        inMain = buffer.getWritePointer(firstChannel[source]);
-        if (channelsOf[source] > 1) inSide = buffer.getWritePointer(firstChannel[source] + 1);
+        inMain = buffer.getWritePointer(in.first[source]);
+        if (in.channels[source] > 1) inSide = buffer.getWritePointer(in.first[source] + 1);
         applyRamp(inputRamp, inMain, inSide, n);
         scrubNonFinite(inMain, n);
         if (inSide != nullptr) scrubNonFinite(inSide, n);
@@ -480,7 +498,6 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
 
     const auto* outputBus = getBus(false, 0);
     const int outputs = outputBus != nullptr ? outputBus->getNumberOfChannels() : 0;
-    outputChannels = outputs;
     float* outLeft = outputs > 0 ? buffer.getWritePointer(0) : nullptr;
     float* outRight = outputs > 1 ? buffer.getWritePointer(1) : outLeft;
     const auto renderSpan = [&](int from, int count) {
@@ -506,17 +523,13 @@ void ZarnVocoderProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
         engine.handleMidi(event.data, event.numBytes);
     }
     if (pos < n) renderSpan(pos, n - pos);
-    morphPlayed = liveMorph;
-
-    if (engine.inputClips > 0) inputClipped = true;
-    engine.inputClips = 0;
 
     outputRamp.setTarget(outputGain(preset));
     if (outLeft != nullptr)
         applyRamp(outputRamp, outLeft, outRight != outLeft ? outRight : nullptr, n);
     else
         outputRamp.skip(n);
-    raisePeak(outputPeak, peakOf(buffer, 0, outputs, n));
+    meterOutput(buffer, outputs);
 
     for (int ch = outputs; ch < buffer.getNumChannels(); ++ch) buffer.clear(ch, 0, n);
     // The LV2 client writes whatever stays in the buffer to its MIDI output.

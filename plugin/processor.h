@@ -133,6 +133,20 @@ class ZarnVocoderProcessor : public juce::AudioProcessor, public juce::Timer {
     bool readSwitch(int index);
     void applyPatch(const Preset& preset, const Controls& controls);
     void setHardwareIfChanged();
+    // The channels of the first two input buses in the block's buffer.
+    struct InputLayout {
+        int buses = 0;
+        int channels[2] = {0, 0};
+        int first[2] = {0, 0};
+        // The bus that carries the voice: the second when it has channels, else the
+        // first, else none (-1).
+        int source() const { return channels[1] > 0 ? 1 : channels[0] > 0 ? 0 : -1; }
+    };
+    InputLayout inputLayout() const;
+    // The editor's meters and counters: the inputs as the host gave them, the output
+    // as it leaves.
+    void meterInputs(const juce::AudioBuffer<float>& buffer, const InputLayout& in, int midiEvents);
+    void meterOutput(const juce::AudioBuffer<float>& buffer, int outputs);
     float inputGain(const Preset& preset);
     float outputGain(const Preset& preset);
     void applyHostPorts();

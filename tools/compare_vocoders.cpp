@@ -343,8 +343,7 @@ class Runner {
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <bundle directory> <plug-in URI> [label part]\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s <bundle directory> <plug-in URI> [label part]\n", argv[0]);
         return 2;
     }
     LilvWorld* world = lilv_world_new();

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building and testing need, when any is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config python3 clang-format
+  build-essential clang-14 cmake pkg-config python3 clang-format
   libgtest-dev libbenchmark-dev
   juce-modules-source libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev

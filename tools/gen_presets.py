@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the factory preset documents and their list, resources/presets/.
 
-Run from anywhere: python3 tools/gen_presets.py  (standard library only).
+Run from anywhere: python3 tools/gen_presets.py  (standard library only);
+with --check it only says whether the committed documents are what it writes.
 
 Each sound is described below as field blocks, seven knobs and a morph. The
 script fills in what follows from that description, so that the documents
@@ -15,16 +16,40 @@ All sounds are this project's own design, for this instrument.
 
 import json
 import os
+import re
+import sys
 
 CREDIT = "Quorvane"
 SOURCE = "Quorvane factory set, designed for Zarn Vocoder"
 
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
+
+
+def read_selectors():
+    """The selector values that patch/selectors.h names (kCfC: 3), where the Chain
+    takes them from too."""
+    pattern = re.compile(r"^inline constexpr int32 (k\w+) = (-?\d+);")
+    values = {}
+    with open(os.path.join(ROOT, "patch", "selectors.h"), encoding="utf-8") as f:
+        for line in f:
+            m = pattern.match(line)
+            if m:
+                values[m.group(1)] = int(m.group(2))
+    return values
+
+
+SEL = read_selectors()
+
 # Carrier source numbers of the carrier mixers.
-OSC1, OSC2, SLV1, SLV2, SLV3, NOISE = 0, 1, 2, 3, 4, 5
-NONE = 99
+OSC1, OSC2, SLV1, SLV2, SLV3, NOISE = (SEL["kSrcOsc1"], SEL["kSrcOsc2"], SEL["kSrcSlave1"],
+                                       SEL["kSrcSlave2"], SEL["kSrcSlave3"], SEL["kSrcNoise"])
+NONE = SEL["kSrcNone"]
 # Route source numbers.
-LFO1, LFO2, VEF, MENV, OUTVCA, PORT, OLFO1 = 1, 2, 3, 4, 6, 7, 9
-PTRK = 12
+LFO1, LFO2, VEF, MENV, OUTVCA, PORT, OLFO1 = (SEL["kRouteLfo1"], SEL["kRouteLfo2"],
+                                              SEL["kRouteVef"], SEL["kRouteMenv"],
+                                              SEL["kRouteOutvca"], SEL["kRoutePort"],
+                                              SEL["kRouteOlfo1"])
+PTRK = SEL["kRoutePtrk"]
 
 
 def midi(voices, synthesis=0, octave=2, bend=2):
@@ -90,7 +115,7 @@ def slave(n, type_, detune=64, fine=64, pw=64, level=127, master=0, pwm=None):
 
 
 def mixer(src1, src2=NONE, src3=NONE):
-    return {"cmix.type": 1, "cmix.src1": src1, "cmix.src2": src2, "cmix.src3": src3}
+    return {"cmix.type": SEL["kCmix3"], "cmix.src1": src1, "cmix.src2": src2, "cmix.src3": src3}
 
 
 def lfo(n, rate, range_=2, wave=0):
@@ -100,7 +125,8 @@ def lfo(n, rate, range_=2, wave=0):
 
 def highpass(freq):
     # The carrier's state-variable filter, high output.
-    return {"cf.type": 3, "cf.mode": 2, "cf.freq": freq, "cf.res": 0, "cf.gc": 1}
+    return {"cf.type": SEL["kCfC"], "cf.mode": SEL["kSvfHigh"], "cf.freq": freq, "cf.res": 0,
+            "cf.gc": 1}
 
 
 def envelope(prefix, attack, release, decay=0, sustain=127, shape=0):
@@ -260,7 +286,7 @@ preset(
     morph=vibrato_morph("route.osc1.pitch1.amount", 14, rate_range=8),
 )
 
-# 4: the worked example, field for field.
+# 4: the document the factory-preset test reads back block by block, field for field.
 preset(
     id="cylon-vocoder", name="cylon vocoder", voices=1, trim=0.1,
     notes="A pulse whose pitch follows the voice level, formants moved up one "
@@ -867,23 +893,43 @@ def document(p):
     return doc
 
 
-def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
-    out_dir = os.path.join(root, "resources", "presets")
-    os.makedirs(out_dir, exist_ok=True)
+def outputs():
+    """Every file the script writes, as {file name: text}, in program order."""
+    files = {}
     ids = []
     for p in PRESETS:
         apply_levels(p)
-        text = json.dumps(document(p), indent=2, ensure_ascii=False) + "\n"
-        with open(os.path.join(out_dir, p["id"] + ".json"), "w", encoding="utf-8",
-                  newline="\n") as f:
-            f.write(text)
+        files[p["id"] + ".json"] = json.dumps(document(p), indent=2, ensure_ascii=False) + "\n"
         ids.append(p["id"])
-    with open(os.path.join(out_dir, "shipped.txt"), "w", encoding="utf-8", newline="\n") as f:
-        f.write("# Presets embedded in the plugin, in program order.\n")
-        for i in ids:
-            f.write(i + "\n")
+    files["shipped.txt"] = ("# Presets embedded in the plugin, in program order.\n" +
+                            "".join(i + "\n" for i in ids))
+    return files
+
+
+def main():
+    """Writes the documents; with --check only compares them with the committed ones
+    and fails, naming each file that differs, when the script would change any."""
+    out_dir = os.path.join(ROOT, "resources", "presets")
+    files = outputs()
+    if sys.argv[1:] == ["--check"]:
+        stale = []
+        for name, text in files.items():
+            try:
+                with open(os.path.join(out_dir, name), encoding="utf-8", newline="") as f:
+                    if f.read() == text:
+                        continue
+            except FileNotFoundError:
+                pass
+            stale.append(name)
+        for name in stale:
+            print("resources/presets/%s differs from what tools/gen_presets.py writes" % name)
+        return 1 if stale else 0
+    os.makedirs(out_dir, exist_ok=True)
+    for name, text in files.items():
+        with open(os.path.join(out_dir, name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

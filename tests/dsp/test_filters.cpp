@@ -326,7 +326,7 @@ TEST(Filters, ResonanceRaisesTheCornerGain) {
     for (const auto& [name, make] : rising) {
         double previous = -100;
         for (int r : {0, 64, 100}) {
-            const double at = dB(gainAt([&] { return make(r); }, fc));
+            const double at = dB(gainAt([&, &make = make] { return make(r); }, fc));
             EXPECT_GT(at, previous + 2) << name << " " << r;
             previous = at;
         }

@@ -397,7 +397,7 @@ TEST(FactoryPresets, FactsThatOtherCodeReliesOn) {
     EXPECT_EQ(accent.pairRange, 0);
 }
 
-TEST(FactoryPresets, CylonIsTheWorkedExample) {
+TEST(FactoryPresets, CylonDocumentHoldsItsBlocksKnobsAndMorphExactly) {
     const Loaded& d = factory().doc("cylon-vocoder");
     const std::vector<std::vector<std::pair<const char*, int>>> blocks{
         {{"midi.voices", 1}, {"midi.bendRange", 2}, {"midi.octaveShift", 2}, {"arch.synthesis", 0}},
