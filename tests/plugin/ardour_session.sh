@@ -34,8 +34,16 @@ out=$(cat "$work/new.out" "$work/reopen.out")
 expect() { # stage, label, value
   grep -qxF "$1 $2=$3" <<<"$out" || fail "$1: Ardour reads $2 as $(grep -F "$1 $2=" <<<"$out" | cut -d= -f2) (expected $3)"
 }
-# Deep Vocoder, the first preset, right after load; then cylon vocoder.
-first=(40 70 88 116 6 72 48 0) cylon=(28 47 0 0 9 95 127 48)
+# The first preset's knobs and morph right after load; then cylon vocoder's. Read from the
+# preset documents, so that a retuned preset needs no edit here.
+knobs() {
+  python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+print(*[k["value"] for k in d["knobs"]], d["morph"]["value"])' "$here/../../resources/presets/$1.json"
+}
+first_id=$(awk '!/^#/ && NF { print $1; exit }' "$here/../../resources/presets/shipped.txt")
+read -ra first <<<"$(knobs "$first_id")"
+read -ra cylon <<<"$(knobs cylon-vocoder)"
 labels=('Knob 1' 'Knob 2' 'Knob 3' 'Knob 4' 'Knob 5' 'Knob 6' 'Knob 7' Morph)
 for i in "${!labels[@]}"; do
   expect loaded "${labels[$i]}" "${first[$i]}.0"

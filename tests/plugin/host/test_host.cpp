@@ -517,13 +517,14 @@ TEST_P(Host, ControlPortsSetTheParametersAndPortsLeftAloneOverrideNothing) {
 }
 
 // Seconds of the largest samples a float buffer holds, then a voice: the hardware road
-// plays that voice as loud as an instance that heard only voice (the converter model's
-// DC blocker must not hold the huge input for seconds).
+// plays that voice as loud as the ideal road after the same input (the converter model's
+// DC blocker must not hold the huge input for seconds), and as loud as after ordinary
+// input where the preset's own dynamics let go of a full-scale burst at once.
 TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
     const double rate = GetParam();
     const int n = 512;
     const int before = int(2 * rate) / n, after = int(2.5 * rate) / n;
-    const auto rmsAfter = [&](int preset, float huge) {
+    const auto rmsAfter = [&](int preset, float huge, bool hardware) {
         auto in = make(rate, n);
         LilvNode* uri = world().node((kUri + ":preset" + std::to_string(preset + 1)).c_str());
         EXPECT_TRUE(in->applyPreset(uri));
@@ -537,7 +538,9 @@ TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
                 for (int i = 0; i < n; ++i) v[std::size_t(i)] = (at + i) / 40 % 2 ? huge : -huge;
             in->run(n, v.data(), v.data(), l.data(), r.data(),
                     b == 0 ? std::vector<MidiEvent>{{0, note(57, true)}, {0, note(64, true)}}
-                           : std::vector<MidiEvent>{});
+                           : std::vector<MidiEvent>{},
+                    b == 0 ? std::vector<ParamSet>{{0, param("hardware"), hardware ? 1.0f : 0.0f}}
+                           : std::vector<ParamSet>{});
         }
         double sum = 0;
         for (int b = 0; b < after; ++b, at += n) {
@@ -551,12 +554,20 @@ TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
         }
         return std::sqrt(sum / (2.0 * after * n));
     };
+    const auto db = [](double a, double b) { return 20 * std::log10(a / b); };
+    // Preset 0's compressed, slow-released voice stays up to 3.5 dB louder for those
+    // seconds after a full-scale burst on either road; preset 9 lets go at once.
     for (int preset : {0, 9}) {
-        const double ordinary = rmsAfter(preset, 0.0f);
+        const double ideal = rmsAfter(preset, std::numeric_limits<float>::max(), false);
+        const double ordinary = rmsAfter(preset, 0.0f, true);
+        ASSERT_GT(ideal, 1e-4) << preset;
         ASSERT_GT(ordinary, 1e-4) << preset;
         for (float huge : {std::numeric_limits<float>::max(), 1e30f}) {
-            const double db = 20 * std::log10(rmsAfter(preset, huge) / ordinary);
-            EXPECT_NEAR(db, 0.0, 3.0) << "preset " << preset << " after " << huge;
+            const double hardware = rmsAfter(preset, huge, true);
+            EXPECT_NEAR(db(hardware, ideal), 0.0, 3.0) << "preset " << preset << " after " << huge;
+            if (preset == 9) {
+                EXPECT_NEAR(db(hardware, ordinary), 0.0, 3.0) << "after " << huge;
+            }
         }
     }
 }
