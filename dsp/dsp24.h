@@ -301,32 +301,41 @@ template <class M, std::size_t N> void updateJoint(const ParamRow<M> (&table)[N]
         if (row.joint) m.*row.slot = row.joint(m);
 }
 
-// setParam of a module whose setters recompute every word: stores the clamped
-// knob of p, then makes the words equal to what recomputing all of them from
-// the knobs would give, touching only those that can differ: the word of p when
-// its knob moved (and the words of several knobs when p may feed one) and the
-// words setWord overrode. Returns whether any word was recomputed, so that the
-// module can refresh what it derives from them.
-template <class M, std::size_t N, class P>
-bool setParam(const ParamRow<M> (&table)[N], M& m, P p, int value, Overrides& overrides) {
-    bool recomputed = overrides != 0;
-    const ParamRow<M>* row = find(table, p);
-    if (row && row->knob) {
-        const int k = knob::clamp(value, row->max);
-        if (k != m.*row->knob) {
-            m.*row->knob = k;
-            recomputed = true;
-            if (row->slot && !row->joint)
-                m.*row->slot = lawWord(*row, m);
-            else // a joint word, or a knob without a word that may feed one
-                updateJoint(table, m);
-        }
-    }
+// The words that can differ from what recomputing all of them from the knobs
+// would give: the word of a knob that moved (and the words of several knobs when
+// it may feed one) and the words setWord overrode.
+template <class M, std::size_t N>
+[[gnu::noinline]] void refresh(const ParamRow<M> (&table)[N], M& m, const ParamRow<M>* moved,
+                               Overrides& overrides) {
+    if (moved && moved->slot && !moved->joint)
+        m.*moved->slot = lawWord(*moved, m);
+    else if (moved) // a joint word, or a knob without a word that may feed one
+        updateJoint(table, m);
     for (; overrides != 0; overrides &= overrides - 1) {
         const ParamRow<M>& o = table[std::countr_zero(overrides)];
         m.*o.slot = lawWord(o, m);
     }
-    return recomputed;
+}
+
+// setParam of a module whose setters recompute every word: stores the clamped
+// knob of p and brings the words to what recomputing all of them would give,
+// touching only those that can differ. A setter that repeats the knob it holds
+// costs a compare. Returns whether any word was recomputed, so that the module
+// can refresh what it derives from them.
+template <class M, std::size_t N, class P>
+bool setParam(const ParamRow<M> (&table)[N], M& m, P p, int value, Overrides& overrides) {
+    const ParamRow<M>* row = find(table, p);
+    const ParamRow<M>* moved = nullptr;
+    if (row && row->knob) {
+        const int k = knob::clamp(value, row->max);
+        if (k != m.*row->knob) {
+            m.*row->knob = k;
+            moved = row;
+        }
+    }
+    if (!moved && overrides == 0) return false;
+    refresh(table, m, moved, overrides);
+    return true;
 }
 
 template <class M, std::size_t N, class P, class Knobs>
@@ -350,6 +359,26 @@ template <class M, std::size_t N, class Knobs>
 void update(const WordRow<M> (&table)[N], M& m, const Knobs& knobs) {
     for (std::size_t i = 0; i < N; ++i)
         if (table[i].slot) m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
+}
+
+// Whether every word holds the word its knob gives, so that recomputing them
+// from unchanged knobs would change nothing.
+template <class M, std::size_t N, class Knobs>
+bool holdsKnobWords(const WordRow<M> (&table)[N], const M& m, const Knobs& knobs) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i].slot && m.*table[i].slot != (table[i].law ? table[i].law(knobs[i]) : knobs[i]))
+            return false;
+    return true;
+}
+
+// Stores the knob of p like storeKnob; returns whether it moved (false beyond the table).
+template <typename P, std::size_t N, typename Knobs>
+bool knobMoved(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {
+    const int i = paramIndex(table, p);
+    if (i < 0) return false;
+    const int before = knobs[i];
+    knobs[i] = knob::clamp(value, table[i].max);
+    return knobs[i] != before;
 }
 
 // The word of p alone from its knob, for the modules whose setParam leaves the

@@ -261,7 +261,10 @@ void FilterE::update() {
 }
 
 void FilterE::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || !prow::holdsKnobWords(wordRows, *this, knobs)))
+        update();
 }
 
 int32 FilterE::word(Param p) const {
@@ -626,9 +629,9 @@ VocalFilter::VocalFilter() {
     reset();
 }
 
-void VocalFilter::setDamp(int32 resonanceWord) {
+int32 VocalFilter::dampWord(int32 resonanceWord) {
     const int64 l = kMax - 2 * (((int64{resonanceWord} + 20018269) * 2877226) >> 24);
-    damp = static_cast<int32>(2 * ((4 * l * l) >> 24));
+    return static_cast<int32>(2 * ((4 * l * l) >> 24));
 }
 
 // The level and the resonance drive derived words of their own (half the level,
@@ -658,12 +661,20 @@ void VocalFilter::update() {
         delta2[i] = v3[i] - v2[i];
     }
     prow::update(wordRows, *this, knobs);
-    setDamp(word(Param::resonance));
+    damp = dampWord(word(Param::resonance));
     levelWord = vt::kLevel[knob(Param::level)] >> 1;
 }
 
 void VocalFilter::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || !holdsKnobWords())) update();
+}
+
+bool VocalFilter::holdsKnobWords() const {
+    return prow::holdsKnobWords(wordRows, *this, knobs) &&
+           damp == dampWord(word(Param::resonance)) &&
+           levelWord == vt::kLevel[knob(Param::level)] >> 1;
 }
 
 int32 VocalFilter::word(Param p) const {
@@ -674,7 +685,7 @@ void VocalFilter::setWord(Param p, int32 w) {
     if (p == Param::level)
         levelWord = prow::written(w) >> 1;
     else if (p == Param::resonance)
-        setDamp(prow::written(w));
+        damp = dampWord(prow::written(w));
     else
         prow::setWord(wordRows, *this, p, w);
 }

@@ -331,7 +331,8 @@ class VocalFilter {
     static constexpr int kFormants = 4;
 
     void update();
-    void setDamp(int32 resonanceWord);
+    static int32 dampWord(int32 resonanceWord);
+    bool holdsKnobWords() const;
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
 
     std::array<int, 9> knobs{};

@@ -55,7 +55,7 @@ class OscA {
     int32 pwWord = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
-    int32 restWidth = 0; // the pulse width without modulation, from the words
+    int32 restWidth = 0;           // the pulse width without modulation, from the words
     prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
 
     int32 prevSync = 0;

@@ -380,9 +380,7 @@ template <class Param> struct FmSlaveKnobs {
 
     FmSlaveKnobs() { update(); }
 
-    void setParam(Param p, int value) {
-        prow::setParam(paramRows, *this, p, value, overrides);
-    }
+    void setParam(Param p, int value) { prow::setParam(paramRows, *this, p, value, overrides); }
     int32 word(Param p) const { return prow::word(paramRows, *this, p); }
     void setWord(Param p, int32 w) { prow::setWord(paramRows, *this, p, w, overrides); }
 

@@ -149,7 +149,7 @@ class OscSlvB {
     int32 ratio = 0;
     int32 pwWord = 0;
     int32 pwmaWord = 0;
-    int32 restWidth = 0; // the pulse width without modulation, from the words
+    int32 restWidth = 0;           // the pulse width without modulation, from the words
     prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
 
     int32 phase = 0;
