@@ -371,6 +371,20 @@ bool holdsKnobWords(const WordRow<M> (&table)[N], const M& m, const Knobs& knobs
     return true;
 }
 
+// Keeps the bit of p (its position) in overrides: whether its word differs from
+// the word its knob gives.
+template <class M, std::size_t N, class P, class Knobs>
+void noteOverride(const WordRow<M> (&table)[N], const M& m, const Knobs& knobs, P p,
+                  Overrides& overrides) {
+    const WordRow<M>* row = find(table, p);
+    if (!row || !row->slot) return;
+    const Overrides bit = Overrides{1} << static_cast<int>(p);
+    if (m.*row->slot == word(table, knobs, p))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
+}
+
 // Stores the knob of p like storeKnob; returns whether it moved (false beyond the table).
 template <typename P, std::size_t N, typename Knobs>
 bool knobMoved(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {

@@ -257,14 +257,14 @@ void FilterE::update() {
     const auto before = coefWords();
     prow::update(wordRows, *this, knobs);
     typeCoef = knob(Param::type) == notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
+    overrides = 0;
     if (coefWords() != before) fresh = 0;
 }
 
 void FilterE::setParam(Param p, int value) {
     // A knob set again to what it holds changes no word unless setWord overrode one.
     const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || !prow::holdsKnobWords(wordRows, *this, knobs)))
-        update();
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 int32 FilterE::word(Param p) const {
@@ -274,6 +274,7 @@ int32 FilterE::word(Param p) const {
 void FilterE::setWord(Param p, int32 w) {
     const auto before = coefWords();
     prow::setWord(wordRows, *this, p, w);
+    prow::noteOverride(wordRows, *this, knobs, p, overrides);
     if (coefWords() != before) fresh = 0;
 }
 

@@ -184,8 +184,9 @@ class FilterE {
     int32 resMaWord = 0;
     int32 resWord = 0;
     int32 typeCoef = 0;
-    Coefs coefs;       // of lastInputs, while fresh
-    Inputs lastInputs; // a change of coefWords clears fresh
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
+    Coefs coefs;                   // of lastInputs, while fresh
+    Inputs lastInputs;             // a change of coefWords clears fresh
     int32 fresh = 0;
     int32 s1a = 0, s2a = 0; // first section
     int32 s1b = 0, s2b = 0; // second section
