@@ -361,16 +361,6 @@ void update(const WordRow<M> (&table)[N], M& m, const Knobs& knobs) {
         if (table[i].slot) m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
 }
 
-// Whether every word holds the word its knob gives, so that recomputing them
-// from unchanged knobs would change nothing.
-template <class M, std::size_t N, class Knobs>
-bool holdsKnobWords(const WordRow<M> (&table)[N], const M& m, const Knobs& knobs) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (table[i].slot && m.*table[i].slot != (table[i].law ? table[i].law(knobs[i]) : knobs[i]))
-            return false;
-    return true;
-}
-
 // Keeps the bit of p (its position) in overrides: whether its word differs from
 // the word its knob gives.
 template <class M, std::size_t N, class P, class Knobs>

@@ -663,19 +663,14 @@ void VocalFilter::update() {
     }
     prow::update(wordRows, *this, knobs);
     damp = dampWord(word(Param::resonance));
-    levelWord = vt::kLevel[knob(Param::level)] >> 1;
+    levelWord = knobLevelWord();
+    overrides = 0;
 }
 
 void VocalFilter::setParam(Param p, int value) {
     // A knob set again to what it holds changes no word unless setWord overrode one.
     const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || !holdsKnobWords())) update();
-}
-
-bool VocalFilter::holdsKnobWords() const {
-    return prow::holdsKnobWords(wordRows, *this, knobs) &&
-           damp == dampWord(word(Param::resonance)) &&
-           levelWord == vt::kLevel[knob(Param::level)] >> 1;
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 int32 VocalFilter::word(Param p) const {
@@ -683,12 +678,24 @@ int32 VocalFilter::word(Param p) const {
 }
 
 void VocalFilter::setWord(Param p, int32 w) {
-    if (p == Param::level)
+    const auto note = [this](Param q, bool overridden) {
+        const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(q);
+        overrides = overridden ? overrides | bit : overrides & ~bit;
+    };
+    if (p == Param::level) {
         levelWord = prow::written(w) >> 1;
-    else if (p == Param::resonance)
+        note(p, levelWord != knobLevelWord());
+    } else if (p == Param::resonance) {
         damp = dampWord(prow::written(w));
-    else
+        note(p, damp != dampWord(word(Param::resonance)));
+    } else {
         prow::setWord(wordRows, *this, p, w);
+        prow::noteOverride(wordRows, *this, knobs, p, overrides);
+    }
+}
+
+int32 VocalFilter::knobLevelWord() const {
+    return vt::kLevel[knob(Param::level)] >> 1;
 }
 
 void VocalFilter::reset() {

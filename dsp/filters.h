@@ -333,7 +333,7 @@ class VocalFilter {
 
     void update();
     static int32 dampWord(int32 resonanceWord);
-    bool holdsKnobWords() const;
+    int32 knobLevelWord() const;
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
 
     std::array<int, 9> knobs{};
@@ -346,6 +346,7 @@ class VocalFilter {
     int32 freqMaWord = 0;
     int32 damp = 0;
     int32 levelWord = 0;
+    prow::Overrides overrides = 0;        // words that differ from their knobs' words
     std::array<int32, kFormants> fdamp{}; // control words
     std::array<int32, kFormants> coef{};
     std::array<int32, kFormants> amp{};
