@@ -303,7 +303,8 @@ template <class M, std::size_t N> void updateJoint(const ParamRow<M> (&table)[N]
 
 // The words that can differ from what recomputing all of them from the knobs
 // would give: the word of a knob that moved (and the words of several knobs when
-// it may feed one) and the words setWord overrode.
+// it may feed one) and the words setWord overrode. A knob with a word of its own
+// by a plain law feeds no word of several knobs, in every table.
 template <class M, std::size_t N>
 [[gnu::noinline]] void refresh(const ParamRow<M> (&table)[N], M& m, const ParamRow<M>* moved,
                                Overrides& overrides) {
