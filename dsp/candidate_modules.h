@@ -65,7 +65,7 @@ class FormantOsc {
     int32 pma2Word = 0;
     int32 freqWord = 0;
     int32 timbreWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 seed = 7711;
     int32 smooth = 0;        // the filter output

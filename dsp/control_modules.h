@@ -40,7 +40,7 @@ class LfoA {
     int32 rateModWord = 0;
     int32 rateMod2Word = 0;
     int32 phaseOffset = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phaseAcc = 0;
     int32 prevSync = 0;
@@ -73,7 +73,7 @@ class LfoC {
 
     int32 rateBase = 0;
     int32 rateModWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phaseAcc = 0;
 };
@@ -107,7 +107,7 @@ class LfoSlave {
 
     int32 ratioWord = 0;
     int32 phaseOffset = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int64 phaseAcc = 0; // 24-bit for kind 0, 48-bit otherwise
     int32 prevSync = 0;

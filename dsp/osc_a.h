@@ -56,7 +56,7 @@ class OscA {
     int32 freqWord = 0;
     int32 fmaWord = 0;
     int32 restWidth = 0;           // the pulse width without modulation, from the words
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 prevSync = 0;
     int32 phase = 0;

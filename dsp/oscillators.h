@@ -49,7 +49,7 @@ class OscB {
     int32 pwmaWord = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 width = 0;
     int32 phase = 0;
@@ -85,7 +85,7 @@ class OscC {
     int32 pma1Word = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phase = 0;
     osck::PitchExpCache pitchFactor;
@@ -120,7 +120,7 @@ class MasterOsc {
     int32 pma1Word = 0;
     int32 pma2Word = 0;
     int32 freqWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Band-limited pulse slave with pulse-width modulation. Ratio 0x10000 is unison.
@@ -150,7 +150,7 @@ class OscSlvB {
     int32 pwWord = 0;
     int32 pwmaWord = 0;
     int32 restWidth = 0;           // the pulse width without modulation, from the words
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phase = 0;
     int32 history = 0;
@@ -200,7 +200,7 @@ class OscSlvFM {
 
     int32 ratio = 0; // negated
     int32 fmaWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 fmPrev = 0;
     int32 phase = 0;
@@ -248,7 +248,7 @@ class SpectralOsc {
     int32 shapeWord = 0;
     int32 freqWord = 0;
     int32 partialWord = 0;
-    prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phase = 0;
     int32 amount = 0; // the effective shape amount
@@ -279,7 +279,7 @@ class OscSineBank {
         int mute = 0;
         int32 ratio = 0;
         int32 levelWord = 0;
-        prow::Overrides overrides = 0; // words that setWord wrote since the knobs set them
+        prow::Overrides overrides = 0; // words that differ from their knobs' words
         int32 phase = 0;
     };
 
