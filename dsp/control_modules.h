@@ -40,10 +40,10 @@ class LfoA {
     int32 rateModWord = 0;
     int32 rateMod2Word = 0;
     int32 phaseOffset = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phaseAcc = 0;
     int32 prevSync = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // The simpler LFO: no phase offset and no sync.
@@ -73,9 +73,9 @@ class LfoC {
 
     int32 rateBase = 0;
     int32 rateModWord = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phaseAcc = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // An LFO that runs at a master rate word times a detune ratio; kinds 1 to 3
@@ -107,10 +107,10 @@ class LfoSlave {
 
     int32 ratioWord = 0;
     int32 phaseOffset = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int64 phaseAcc = 0; // 24-bit for kind 0, 48-bit otherwise
     int32 prevSync = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Attack-decay envelope: a linear rise that turns into an exponential decay

@@ -184,12 +184,12 @@ class FilterE {
     int32 resMaWord = 0;
     int32 resWord = 0;
     int32 typeCoef = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
-    Coefs coefs;                   // of lastInputs, while fresh
-    Inputs lastInputs;             // a change of coefWords clears fresh
+    Coefs coefs;       // of lastInputs, while fresh
+    Inputs lastInputs; // a change of coefWords clears fresh
     int32 fresh = 0;
-    int32 s1a = 0, s2a = 0; // first section
-    int32 s1b = 0, s2b = 0; // second section
+    int32 s1a = 0, s2a = 0;        // first section
+    int32 s1b = 0, s2b = 0;        // second section
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Four-pole ladder with a soft-clipped feedback input and 12/18/24 dB outputs.
@@ -346,13 +346,13 @@ class VocalFilter {
     int32 freqMaWord = 0;
     int32 damp = 0;
     int32 levelWord = 0;
-    prow::Overrides overrides = 0;        // words that differ from their knobs' words
     std::array<int32, kFormants> fdamp{}; // control words
     std::array<int32, kFormants> coef{};
     std::array<int32, kFormants> amp{};
     std::array<int32, kFormants> r1{}; // resonator state
     std::array<int32, kFormants> r2{};
     int count = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 } // namespace zarn

@@ -55,13 +55,13 @@ class OscA {
     int32 pwWord = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
-    int32 restWidth = 0;           // the pulse width without modulation, from the words
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
+    int32 restWidth = 0; // the pulse width without modulation, from the words
 
     int32 prevSync = 0;
     int32 phase = 0;
     int32 history = 0;
     osck::PitchExpCache pitchFactor;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {

@@ -49,11 +49,11 @@ class OscB {
     int32 pwmaWord = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 width = 0;
     int32 phase = 0;
     int32 history = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // A full-scale sine with one pitch modulation, linear FM and an amplitude input.
@@ -85,10 +85,10 @@ class OscC {
     int32 pma1Word = 0;
     int32 freqWord = 0;
     int32 fmaWord = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phase = 0;
     osck::PitchExpCache pitchFactor;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // No audio: a frequency word on the control tick for slaves and slave LFOs.
@@ -149,11 +149,11 @@ class OscSlvB {
     int32 ratio = 0;
     int32 pwWord = 0;
     int32 pwmaWord = 0;
-    int32 restWidth = 0;           // the pulse width without modulation, from the words
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
+    int32 restWidth = 0; // the pulse width without modulation, from the words
 
     int32 phase = 0;
     int32 history = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Sine slave with FM. It has no reset: the Chain writes `phase` directly.
@@ -200,11 +200,11 @@ class OscSlvFM {
 
     int32 ratio = 0; // negated
     int32 fmaWord = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 fmPrev = 0;
     int32 phase = 0;
     int32 prevSync = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Divides a sine by 1 + a^2 - 2a * (a second sine), giving a geometric series
@@ -248,10 +248,10 @@ class SpectralOsc {
     int32 shapeWord = 0;
     int32 freqWord = 0;
     int32 partialWord = 0;
-    prow::Overrides overrides = 0; // words that differ from their knobs' words
 
     int32 phase = 0;
-    int32 amount = 0; // the effective shape amount
+    int32 amount = 0;              // the effective shape amount
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Six sine partials at their own ratios of a master frequency, with a level
