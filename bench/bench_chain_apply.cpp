@@ -102,9 +102,11 @@ BENCHMARK(BM_KnobMove)->Arg(5)->Arg(2);
 // A preset change's work in its block: the take-over applies the new preset's patch
 // and resets the Chain, whose forced application writes every setting again.
 void BM_PresetChange(benchmark::State& st) {
-    const Patch a =
-        makePatch(shippedPreset(kMorphPreset), presetControls(shippedPreset(kMorphPreset)));
-    const Patch b = makePatch(shippedPreset("squares"), presetControls(shippedPreset("squares")));
+    const auto playing = [](const Preset& preset) {
+        return makePatch(preset, presetControls(preset));
+    };
+    const Patch a = playing(shippedPreset(kMorphPreset));
+    const Patch b = playing(shippedPreset("squares"));
     const auto chain = std::make_unique<Chain>();
     chain->setPatch(a);
     uint32 seed = CarrierSynth::kDefaultSeed;
