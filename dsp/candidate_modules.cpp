@@ -71,8 +71,8 @@ void FormantOsc::update() {
 }
 
 void FormantOsc::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    if (prow::setParam(paramRows, *this, p, value, overrides))
+        kbtWord = word(Param::kbt); // a switch: setWord leaves it alone
 }
 
 int32 FormantOsc::word(Param p) const {
@@ -80,7 +80,7 @@ int32 FormantOsc::word(Param p) const {
 }
 
 void FormantOsc::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void FormantOsc::reset(int startPhase) {

@@ -70,7 +70,8 @@ class FormantOsc {
     int32 smooth = 0;        // the filter output
     int32 lowpass = 6207570; // the filter factor of `frequency`
     int32 phase = 0;
-    int32 noise = 0; // the shift-register value
+    int32 noise = 0;               // the shift-register value
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // ---------------------------------------------------------------------------

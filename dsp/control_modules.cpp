@@ -92,8 +92,7 @@ constexpr ParamRow<LfoA> LfoA::paramRows[] = {
 
 void LfoA::setParam(Param p, int value) {
     if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
-    prow::setKnob(paramRows, *this, p, value);
-    words();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 LfoA::word(Param p) const {
@@ -101,7 +100,7 @@ int32 LfoA::word(Param p) const {
 }
 
 void LfoA::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void LfoA::words() {
@@ -142,8 +141,7 @@ constexpr ParamRow<LfoC> LfoC::paramRows[] = {
 
 void LfoC::setParam(Param p, int value) {
     if (p == Param::mono && value > 0) phaseAcc = 0; // mono restarts the phase
-    prow::setKnob(paramRows, *this, p, value);
-    words();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 LfoC::word(Param p) const {
@@ -151,7 +149,7 @@ int32 LfoC::word(Param p) const {
 }
 
 void LfoC::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void LfoC::words() {
@@ -188,8 +186,7 @@ constexpr ParamRow<LfoSlave> LfoSlave::paramRows[] = {
 };
 
 void LfoSlave::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    words();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 LfoSlave::word(Param p) const {
@@ -197,7 +194,7 @@ int32 LfoSlave::word(Param p) const {
 }
 
 void LfoSlave::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void LfoSlave::words() {

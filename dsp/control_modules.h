@@ -43,6 +43,7 @@ class LfoA {
 
     int32 phaseAcc = 0;
     int32 prevSync = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // The simpler LFO: no phase offset and no sync.
@@ -74,6 +75,7 @@ class LfoC {
     int32 rateModWord = 0;
 
     int32 phaseAcc = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // An LFO that runs at a master rate word times a detune ratio; kinds 1 to 3
@@ -108,6 +110,7 @@ class LfoSlave {
 
     int64 phaseAcc = 0; // 24-bit for kind 0, 48-bit otherwise
     int32 prevSync = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Attack-decay envelope: a linear rise that turns into an exponential decay

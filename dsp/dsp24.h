@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -258,16 +259,84 @@ int32 word(const ParamRow<M> (&table)[N], const M& m, P p) {
     return row ? lawWord(*row, m) : 0;
 }
 
+// The words that differ from the words their knobs give, one bit per word (the
+// bit of the first row that writes it). setWord keeps it exact, so that a
+// setter need recompute only the word its own knob feeds and these, and two
+// modules holding the same knobs and words are equal byte for byte.
+using Overrides = uint32;
+
+// Writes the word of p; returns its row's position, or -1 when p has no word.
 template <class M, std::size_t N, class P>
-void setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w) {
+int setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w) {
     const ParamRow<M>* row = find(table, p);
-    if (row && row->slot) m.*row->slot = written(w);
+    if (!row || !row->slot) return -1;
+    m.*row->slot = written(w);
+    return static_cast<int>(row - table);
+}
+
+// setWord of a module whose setters recompute every word.
+template <class M, std::size_t N, class P>
+void setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w, Overrides& overrides) {
+    static_assert(N <= 32, "one override bit per row");
+    const int row = setWord(table, m, p, w);
+    if (row < 0) return;
+    int i = 0;
+    while (table[i].slot != table[row].slot) ++i; // rows sharing a word share a bit
+    const Overrides bit = Overrides{1} << i;
+    if (m.*table[i].slot == lawWord(table[i], m))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
 }
 
 // Every word from its knobs.
 template <class M, std::size_t N> void update(const ParamRow<M> (&table)[N], M& m) {
     for (const ParamRow<M>& row : table)
         if (row.slot) m.*row.slot = lawWord(row, m);
+}
+
+// The words of several knobs, after one of theirs moved.
+template <class M, std::size_t N> void updateJoint(const ParamRow<M> (&table)[N], M& m) {
+    for (const ParamRow<M>& row : table)
+        if (row.joint) m.*row.slot = row.joint(m);
+}
+
+// The words that can differ from what recomputing all of them from the knobs
+// would give: the word of a knob that moved (and the words of several knobs when
+// it may feed one) and the words setWord overrode. A knob with a word of its own
+// by a plain law feeds no word of several knobs, in every table.
+template <class M, std::size_t N>
+[[gnu::noinline]] void refresh(const ParamRow<M> (&table)[N], M& m, const ParamRow<M>* moved,
+                               Overrides& overrides) {
+    if (moved && moved->slot && !moved->joint)
+        m.*moved->slot = lawWord(*moved, m);
+    else if (moved) // a joint word, or a knob without a word that may feed one
+        updateJoint(table, m);
+    for (; overrides != 0; overrides &= overrides - 1) {
+        const ParamRow<M>& o = table[std::countr_zero(overrides)];
+        m.*o.slot = lawWord(o, m);
+    }
+}
+
+// setParam of a module whose setters recompute every word: stores the clamped
+// knob of p and brings the words to what recomputing all of them would give,
+// touching only those that can differ. A setter that repeats the knob it holds
+// costs a compare. Returns whether any word was recomputed, so that the module
+// can refresh what it derives from them.
+template <class M, std::size_t N, class P>
+bool setParam(const ParamRow<M> (&table)[N], M& m, P p, int value, Overrides& overrides) {
+    const ParamRow<M>* row = find(table, p);
+    const ParamRow<M>* moved = nullptr;
+    if (row && row->knob) {
+        const int k = knob::clamp(value, row->max);
+        if (k != m.*row->knob) {
+            m.*row->knob = k;
+            moved = row;
+        }
+    }
+    if (!moved && overrides == 0) return false;
+    refresh(table, m, moved, overrides);
+    return true;
 }
 
 template <class M, std::size_t N, class P, class Knobs>
@@ -291,6 +360,30 @@ template <class M, std::size_t N, class Knobs>
 void update(const WordRow<M> (&table)[N], M& m, const Knobs& knobs) {
     for (std::size_t i = 0; i < N; ++i)
         if (table[i].slot) m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
+}
+
+// Keeps the bit of p (its position) in overrides: whether its word differs from
+// the word its knob gives.
+template <class M, std::size_t N, class P, class Knobs>
+void noteOverride(const WordRow<M> (&table)[N], const M& m, const Knobs& knobs, P p,
+                  Overrides& overrides) {
+    const WordRow<M>* row = find(table, p);
+    if (!row || !row->slot) return;
+    const Overrides bit = Overrides{1} << static_cast<int>(p);
+    if (m.*row->slot == word(table, knobs, p))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
+}
+
+// Stores the knob of p like storeKnob; returns whether it moved (false beyond the table).
+template <typename P, std::size_t N, typename Knobs>
+bool knobMoved(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {
+    const int i = paramIndex(table, p);
+    if (i < 0) return false;
+    const int before = knobs[i];
+    knobs[i] = knob::clamp(value, table[i].max);
+    return knobs[i] != before;
 }
 
 // The word of p alone from its knob, for the modules whose setParam leaves the

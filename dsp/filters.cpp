@@ -257,11 +257,14 @@ void FilterE::update() {
     const auto before = coefWords();
     prow::update(wordRows, *this, knobs);
     typeCoef = knob(Param::type) == notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
+    overrides = 0;
     if (coefWords() != before) fresh = 0;
 }
 
 void FilterE::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 int32 FilterE::word(Param p) const {
@@ -271,6 +274,7 @@ int32 FilterE::word(Param p) const {
 void FilterE::setWord(Param p, int32 w) {
     const auto before = coefWords();
     prow::setWord(wordRows, *this, p, w);
+    prow::noteOverride(wordRows, *this, knobs, p, overrides);
     if (coefWords() != before) fresh = 0;
 }
 
@@ -626,9 +630,9 @@ VocalFilter::VocalFilter() {
     reset();
 }
 
-void VocalFilter::setDamp(int32 resonanceWord) {
+int32 VocalFilter::dampWord(int32 resonanceWord) {
     const int64 l = kMax - 2 * (((int64{resonanceWord} + 20018269) * 2877226) >> 24);
-    damp = static_cast<int32>(2 * ((4 * l * l) >> 24));
+    return static_cast<int32>(2 * ((4 * l * l) >> 24));
 }
 
 // The level and the resonance drive derived words of their own (half the level,
@@ -658,12 +662,15 @@ void VocalFilter::update() {
         delta2[i] = v3[i] - v2[i];
     }
     prow::update(wordRows, *this, knobs);
-    setDamp(word(Param::resonance));
-    levelWord = vt::kLevel[knob(Param::level)] >> 1;
+    damp = dampWord(word(Param::resonance));
+    levelWord = knobLevelWord();
+    overrides = 0;
 }
 
 void VocalFilter::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 int32 VocalFilter::word(Param p) const {
@@ -671,12 +678,24 @@ int32 VocalFilter::word(Param p) const {
 }
 
 void VocalFilter::setWord(Param p, int32 w) {
-    if (p == Param::level)
+    const auto note = [this](Param q, bool overridden) {
+        const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(q);
+        overrides = overridden ? overrides | bit : overrides & ~bit;
+    };
+    if (p == Param::level) {
         levelWord = prow::written(w) >> 1;
-    else if (p == Param::resonance)
-        setDamp(prow::written(w));
-    else
+        note(p, levelWord != knobLevelWord());
+    } else if (p == Param::resonance) {
+        damp = dampWord(prow::written(w));
+        note(p, damp != dampWord(word(Param::resonance)));
+    } else {
         prow::setWord(wordRows, *this, p, w);
+        prow::noteOverride(wordRows, *this, knobs, p, overrides);
+    }
+}
+
+int32 VocalFilter::knobLevelWord() const {
+    return vt::kLevel[knob(Param::level)] >> 1;
 }
 
 void VocalFilter::reset() {

@@ -187,8 +187,9 @@ class FilterE {
     Coefs coefs;       // of lastInputs, while fresh
     Inputs lastInputs; // a change of coefWords clears fresh
     int32 fresh = 0;
-    int32 s1a = 0, s2a = 0; // first section
-    int32 s1b = 0, s2b = 0; // second section
+    int32 s1a = 0, s2a = 0;        // first section
+    int32 s1b = 0, s2b = 0;        // second section
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Four-pole ladder with a soft-clipped feedback input and 12/18/24 dB outputs.
@@ -331,7 +332,8 @@ class VocalFilter {
     static constexpr int kFormants = 4;
 
     void update();
-    void setDamp(int32 resonanceWord);
+    static int32 dampWord(int32 resonanceWord);
+    int32 knobLevelWord() const;
     int knob(Param p) const { return knobs[static_cast<int>(p)]; }
 
     std::array<int, 9> knobs{};
@@ -350,6 +352,7 @@ class VocalFilter {
     std::array<int32, kFormants> r1{}; // resonator state
     std::array<int32, kFormants> r2{};
     int count = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 } // namespace zarn

@@ -46,8 +46,8 @@ void OscA::update() {
 }
 
 void OscA::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    if (prow::setParam(paramRows, *this, p, value, overrides))
+        restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
 int32 OscA::word(Param p) const {
@@ -55,7 +55,7 @@ int32 OscA::word(Param p) const {
 }
 
 void OscA::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
     restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 

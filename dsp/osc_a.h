@@ -61,6 +61,7 @@ class OscA {
     int32 phase = 0;
     int32 history = 0;
     osck::PitchExpCache pitchFactor;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {

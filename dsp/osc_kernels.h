@@ -376,15 +376,13 @@ template <class Param> struct FmSlaveKnobs {
 
     int32 ratio = 0;
     int32 fmaWord = 0;
+    prow::Overrides overrides = 0;
 
     FmSlaveKnobs() { update(); }
 
-    void setParam(Param p, int value) {
-        prow::setKnob(paramRows, *this, p, value);
-        update();
-    }
+    void setParam(Param p, int value) { prow::setParam(paramRows, *this, p, value, overrides); }
     int32 word(Param p) const { return prow::word(paramRows, *this, p); }
-    void setWord(Param p, int32 w) { prow::setWord(paramRows, *this, p, w); }
+    void setWord(Param p, int32 w) { prow::setWord(paramRows, *this, p, w, overrides); }
 
     // ratio * master * 2^7 + 2 * fm * fmaWord: the slave's phase increment as
     // an accumulator.

@@ -46,8 +46,7 @@ void OscB::update() {
 }
 
 void OscB::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 OscB::word(Param p) const {
@@ -55,7 +54,7 @@ int32 OscB::word(Param p) const {
 }
 
 void OscB::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void OscB::reset(int startPhase) {
@@ -123,8 +122,7 @@ void OscC::update() {
 }
 
 void OscC::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 OscC::word(Param p) const {
@@ -132,7 +130,7 @@ int32 OscC::word(Param p) const {
 }
 
 void OscC::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void OscC::reset(int startPhase) {
@@ -177,8 +175,7 @@ void MasterOsc::update() {
 }
 
 void MasterOsc::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 MasterOsc::word(Param p) const {
@@ -186,7 +183,7 @@ int32 MasterOsc::word(Param p) const {
 }
 
 void MasterOsc::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 int32 MasterOsc::controlTick(int pitch, int mod1, int mod2) {
@@ -220,8 +217,8 @@ void OscSlvB::update() {
 }
 
 void OscSlvB::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    if (prow::setParam(paramRows, *this, p, value, overrides))
+        restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
 int32 OscSlvB::word(Param p) const {
@@ -229,7 +226,7 @@ int32 OscSlvB::word(Param p) const {
 }
 
 void OscSlvB::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
     restWidth = osck::pulseWidth(pwWord, pwmaWord, 0);
 }
 
@@ -288,8 +285,7 @@ void OscSlvFM::update() {
 }
 
 void OscSlvFM::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    prow::setParam(paramRows, *this, p, value, overrides);
 }
 
 int32 OscSlvFM::word(Param p) const {
@@ -297,7 +293,7 @@ int32 OscSlvFM::word(Param p) const {
 }
 
 void OscSlvFM::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void OscSlvFM::reset(int startPhase) {
@@ -357,8 +353,10 @@ void SpectralOsc::update() {
 }
 
 void SpectralOsc::setParam(Param p, int value) {
-    prow::setKnob(paramRows, *this, p, value);
-    update();
+    if (prow::setParam(paramRows, *this, p, value, overrides)) {
+        kbtWord = word(Param::kbt);
+        partialWord = word(Param::partials);
+    }
 }
 
 int32 SpectralOsc::word(Param p) const {
@@ -366,7 +364,7 @@ int32 SpectralOsc::word(Param p) const {
 }
 
 void SpectralOsc::setWord(Param p, int32 w) {
-    prow::setWord(paramRows, *this, p, w);
+    prow::setWord(paramRows, *this, p, w, overrides);
 }
 
 void SpectralOsc::reset(int startPhase) {
@@ -435,8 +433,7 @@ constexpr ParamRow<OscSineBank::Partial> OscSineBank::partialRows[] = {
 
 void OscSineBank::setParam(Param p, int index, int value) {
     if (index < 0 || index >= kPartials) return;
-    prow::setKnob(partialRows, partial[index], p, value);
-    prow::update(partialRows, partial[index]);
+    prow::setParam(partialRows, partial[index], p, value, partial[index].overrides);
 }
 
 int32 OscSineBank::word(Param p, int index) const {
@@ -446,7 +443,7 @@ int32 OscSineBank::word(Param p, int index) const {
 
 void OscSineBank::setWord(Param p, int index, int32 w) {
     if (index < 0 || index >= kPartials) return;
-    prow::setWord(partialRows, partial[index], p, w);
+    prow::setWord(partialRows, partial[index], p, w, partial[index].overrides);
 }
 
 void OscSineBank::reset(const int (&startPhases)[kPartials]) {

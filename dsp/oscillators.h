@@ -53,6 +53,7 @@ class OscB {
     int32 width = 0;
     int32 phase = 0;
     int32 history = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // A full-scale sine with one pitch modulation, linear FM and an amplitude input.
@@ -87,6 +88,7 @@ class OscC {
 
     int32 phase = 0;
     osck::PitchExpCache pitchFactor;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // No audio: a frequency word on the control tick for slaves and slave LFOs.
@@ -118,6 +120,7 @@ class MasterOsc {
     int32 pma1Word = 0;
     int32 pma2Word = 0;
     int32 freqWord = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Band-limited pulse slave with pulse-width modulation. Ratio 0x10000 is unison.
@@ -150,6 +153,7 @@ class OscSlvB {
 
     int32 phase = 0;
     int32 history = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Sine slave with FM. It has no reset: the Chain writes `phase` directly.
@@ -200,6 +204,7 @@ class OscSlvFM {
     int32 fmPrev = 0;
     int32 phase = 0;
     int32 prevSync = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Divides a sine by 1 + a^2 - 2a * (a second sine), giving a geometric series
@@ -245,7 +250,8 @@ class SpectralOsc {
     int32 partialWord = 0;
 
     int32 phase = 0;
-    int32 amount = 0; // the effective shape amount
+    int32 amount = 0;              // the effective shape amount
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Six sine partials at their own ratios of a master frequency, with a level
@@ -273,6 +279,7 @@ class OscSineBank {
         int mute = 0;
         int32 ratio = 0;
         int32 levelWord = 0;
+        prow::Overrides overrides = 0; // words that differ from their knobs' words
         int32 phase = 0;
     };
 

@@ -232,9 +232,9 @@ void Chain::resetModules() {
         v.portB.reset();
         v.spkPrev = v.spkState = v.spkNext = 0;
         v.cswCarry = 0;
-        // MasterOsc has no state-only reset; the forced application below
-        // restores its settings.
-        for (MasterOsc& m : v.masterOsc) m = MasterOsc{};
+        // A MasterOsc's one running word is its frequency; the forced application
+        // below writes every setting of it again.
+        for (MasterOsc& m : v.masterOsc) m.frequency = 0;
         v.lfoWord[0] = v.lfoWord[1] = 0;
         v.menvWord = v.vcaWord = v.postWord = 0;
         v.portPitch = 0;

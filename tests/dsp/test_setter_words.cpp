@@ -1,0 +1,127 @@
+// Setters recompute only the words that can have changed. Whatever the order of
+// setParam and setWord calls, a module must end up equal, byte for byte, to a fresh
+// module given the same settings: every knob's last value, then the words written
+// since the last setParam that recomputes them.
+#include "dsp/candidate_modules.h"
+#include "dsp/control_modules.h"
+#include "dsp/filters.h"
+#include "dsp/osc_a.h"
+#include "dsp/oscillators.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <type_traits>
+#include <vector>
+
+namespace zarn {
+namespace {
+
+// A module whose setParam takes one Param: all its words are one group.
+template <class M, int N> struct Whole {
+    static constexpr int kParams = N;
+    M m;
+    static int group(int) { return 0; }
+    void setParam(int p, int v) { m.setParam(static_cast<typename M::Param>(p), v); }
+    void setWord(int p, int32 w) { m.setWord(static_cast<typename M::Param>(p), w); }
+    int32 word(int p) const { return m.word(static_cast<typename M::Param>(p)); }
+};
+
+// The sine bank: a setter recomputes its own partial's words only.
+struct Bank {
+    static constexpr int kParams = 4 * OscSineBank::kPartials;
+    OscSineBank m;
+    static int group(int p) { return p / 4; }
+    static OscSineBank::Param param(int p) { return static_cast<OscSineBank::Param>(p % 4); }
+    void setParam(int p, int v) { m.setParam(param(p), group(p), v); }
+    void setWord(int p, int32 w) { m.setWord(param(p), group(p), w); }
+    int32 word(int p) const { return m.word(param(p), group(p)); }
+};
+
+template <class M> bool same(const M& a, const M& b) {
+    if constexpr (std::has_unique_object_representations_v<M>) {
+        return std::memcmp(&a, &b, sizeof(M)) == 0;
+    } else { // padded (LfoSlave): the same output from copies of both
+        M x = a, y = b;
+        for (int i = 0; i < 64; ++i)
+            if (x.tick(0x3000 + i * 977, i & 8) != y.tick(0x3000 + i * 977, i & 8)) return false;
+        return true;
+    }
+}
+
+struct Call {
+    bool isWord;
+    int param;
+    int32 value;
+};
+
+// A fresh module given the settings that the calls leave in force.
+template <class W> W settled(const std::vector<Call>& calls) {
+    std::map<int, int> knob;        // param -> last setParam value
+    std::map<int, std::size_t> cut; // group -> index of its last setParam
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (!calls[i].isWord) {
+            knob[calls[i].param] = calls[i].value;
+            cut[W::group(calls[i].param)] = i + 1;
+        }
+    W w;
+    for (const auto& [p, v] : knob) w.setParam(p, v);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].isWord && i >= cut[W::group(calls[i].param)])
+            w.setWord(calls[i].param, calls[i].value);
+    return w;
+}
+
+// Random calls with many repeats of a knob's value and of its word, the cases that a
+// setter may skip, and words beyond 24 bits.
+template <class W> void checkSequences(const char* name) {
+    std::mt19937 rng(20270103);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+    for (int sequence = 0; sequence < 150; ++sequence) {
+        W w;
+        std::vector<Call> calls;
+        std::map<int, int> last;
+        for (int step = 0; step < 40; ++step) {
+            const int p = pick(0, W::kParams - 1);
+            Call c{pick(0, 2) == 0, p, 0};
+            if (c.isWord) {
+                const int kind = pick(0, 3);
+                c.value = kind == 0   ? w.word(p)
+                          : kind == 1 ? pick(-0x1000000, 0x1000000)
+                                      : pick(-0x800000, 0x7FFFFF);
+                w.setWord(p, c.value);
+            } else {
+                c.value = last.count(p) && pick(0, 1) ? last[p] : pick(-3, 130);
+                last[p] = c.value;
+                w.setParam(p, c.value);
+            }
+            calls.push_back(c);
+            ASSERT_TRUE(same(w.m, settled<W>(calls).m))
+                << name << ", sequence " << sequence << ", step " << step;
+        }
+    }
+}
+
+TEST(SetterWords, AnySequenceOfSettersEndsAsAFreshModuleWithTheSameSettings) {
+    checkSequences<Whole<OscA, 10>>("OscA");
+    checkSequences<Whole<OscB, 9>>("OscB");
+    checkSequences<Whole<OscC, 6>>("OscC");
+    checkSequences<Whole<MasterOsc, 5>>("MasterOsc");
+    checkSequences<Whole<OscSlvB, 5>>("OscSlvB");
+    checkSequences<Whole<OscSlvC, 4>>("OscSlvC");
+    checkSequences<Whole<OscSlvE, 4>>("OscSlvE");
+    checkSequences<Whole<OscSlvFM, 5>>("OscSlvFM");
+    checkSequences<Whole<SpectralOsc, 10>>("SpectralOsc");
+    checkSequences<Whole<FormantOsc, 7>>("FormantOsc");
+    checkSequences<Whole<LfoA, 8>>("LfoA");
+    checkSequences<Whole<LfoC, 6>>("LfoC");
+    checkSequences<Whole<LfoSlave, 5>>("LfoSlave");
+    checkSequences<Whole<FilterE, 10>>("FilterE");
+    checkSequences<Whole<VocalFilter, 9>>("VocalFilter");
+    checkSequences<Bank>("OscSineBank");
+}
+
+} // namespace
+} // namespace zarn
