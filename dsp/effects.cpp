@@ -98,6 +98,15 @@ Stereo StereoChorus::processSample(int x) {
             store(dry + mul(wetWord, clampWord(int64{t[2]} + t[3])))};
 }
 
+bool StereoChorus::atRest() const {
+    return std::all_of(std::begin(line), std::end(line), [](int32 w) { return w == 0; });
+}
+
+void StereoChorus::restSample() {
+    if (controlDue(count)) controlTick();
+    writePos = (writePos - 1) & (kLength - 1);
+}
+
 void StereoChorus::reset(uint32 state) {
     for (auto& w : line) w = 0;
     for (auto& tap : taps) tap = {};
@@ -198,6 +207,12 @@ namespace {
 }
 
 } // namespace
+
+bool Phaser::atRest() const {
+    const auto zero = [](int32 w) { return w == 0; };
+    return lastOut == 0 && std::all_of(std::begin(st1), std::end(st1), zero) &&
+           std::all_of(std::begin(st2), std::end(st2), zero);
+}
 
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
     if (controlDue(count)) controlTick(cfMod, spreadMod);

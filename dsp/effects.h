@@ -59,6 +59,12 @@ class StereoChorus {
     int32 readTap(Tap tap) const;
     void reset(uint32 state);
 
+    // Whether the delay line holds only zeros: then processSample(0) gives {0, 0}
+    // and changes only what restSample changes.
+    bool atRest() const;
+    // processSample(0) on a chorus at rest: the LFO and the write position move on.
+    void restSample();
+
   private:
     static const WordRow<StereoChorus> wordRows[3];
     static constexpr int kLength = 256;
@@ -121,6 +127,14 @@ class Phaser {
     int processSample(int x, int cfMod, int spreadMod);
     void controlTick(int cfMod, int spreadMod);
     void reset();
+
+    // Whether every stage state and the fed-back output are zero: then
+    // processSample(0, ...) gives 0 and changes only what restSample changes.
+    bool atRest() const;
+    // processSample(0, cfMod, spreadMod) on a phaser at rest: the LFO moves on.
+    void restSample(int cfMod, int spreadMod) {
+        if (controlDue(count)) controlTick(cfMod, spreadMod);
+    }
 
     // processSample on n distinct phasers: x[i] = ph[i]->processSample(x[i], cfMod[i],
     // spreadMod[i]) for each i in turn, the same words. One phaser's stages wait on each

@@ -152,6 +152,30 @@ int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
     return kLfoFixedMaster;
 }
 
+// A synthesis bank at rest gives 0 for a zero carrier and stays at rest, so it is
+// skipped until its carrier is not zero.
+int32 Chain::synthesisSample(VocoderSynthesis& bank, bool& rests, int32 q, bool tick) {
+    if (q == 0 && rests) return 0;
+    rests = false;
+    return bank.processAudio(q, tick);
+}
+
+// The band step of a bank that runs; one whose carrier of this sample was zero is
+// looked at afterwards, and skipped from then on if it has come to rest.
+void Chain::synthesisTick(VocoderSynthesis& bank, bool& rests, int32 q) {
+    if (rests) return;
+    bank.controlTick(analysis);
+    rests = skipAtRest && q == 0 && bank.atRest();
+}
+
+// The analysis, likewise, on its input a of this sample: at rest its envelopes stay
+// zero, so the synthesis banks read the same zeros.
+void Chain::analysisTick(int32 a) {
+    if (resting.analysis) return;
+    analysis.controlTick();
+    resting.analysis = skipAtRest && a == 0 && analysis.atRest();
+}
+
 // The carriers run module by module across the voices: no module state is shared
 // between voices (the Chain's mixers and crossfade that they use hold settings
 // only), so each selector is read once per sample and each stage is a short loop.
@@ -434,6 +458,34 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
 }
 
+// The phasers of blocks 0..n-1 on a[0..n-1]: those at rest with a zero input only
+// move their LFOs on; the others run side by side, and one that ran on a zero input
+// is marked when it has come to rest.
+void Chain::phasers(int n, int32* a) {
+    Phaser* ph[kBlocks] = {};
+    int32 x[kBlocks] = {}, cf[kBlocks] = {}, spread[kBlocks] = {};
+    int at[kBlocks] = {};
+    int m = 0;
+    for (int j = 0; j < n; ++j) {
+        const int32 c = flowRoute(j, kPhCfMod), s = flowRoute(j, kPhSpreadMod);
+        if (a[j] == 0 && resting.phaser[j]) {
+            blocks[j].ph.restSample(c, s);
+            continue;
+        }
+        ph[m] = &blocks[j].ph;
+        x[m] = a[j];
+        cf[m] = c;
+        spread[m] = s;
+        at[m++] = j;
+    }
+    Phaser::processEach(ph, m, x, cf, spread);
+    for (int i = 0; i < m; ++i) {
+        const int j = at[i];
+        resting.phaser[j] = skipAtRest && a[j] == 0 && ph[i]->atRest();
+        a[j] = x[i];
+    }
+}
+
 // The output blocks run module by module across the blocks, as the carriers do:
 // the Chain's mixers, gains and panner that every block uses hold settings only.
 void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, int main) {
@@ -506,23 +558,24 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     if (on(p.odOn)) each([&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
     if (compOn && p.compOutPosition == kCompLate)
         each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
-    if (on(p.phOn)) {
-        Phaser* ph[kBlocks];
-        int32 cf[kBlocks];
-        int32 spread[kBlocks];
-        each([&](int j) {
-            ph[j] = &blocks[j].ph;
-            cf[j] = rv(j, kPhCfMod);
-            spread[j] = rv(j, kPhSpreadMod);
-        });
-        Phaser::processEach(ph, n, a, cf, spread);
-    }
+    if (on(p.phOn)) phasers(n, a);
 
     if (on(p.chOn)) {
+        // A chorus's line is looked at once per control period of zero input.
+        const bool look = skipAtRest && controlPhase == kLastControlPhase;
         each([&](int j) {
-            const Stereo c = blocks[j].ch.processSample(a[j]);
+            StereoChorus& ch = blocks[j].ch;
+            bool& rests = resting.chorus[j];
+            if (a[j] == 0 && rests) {
+                ch.restSample();
+                r[j] = 0;
+                return;
+            }
+            const bool silent = a[j] == 0;
+            const Stereo c = ch.processSample(a[j]);
             a[j] = c.left;
             r[j] = c.right;
+            rests = silent && look && ch.atRest();
         });
     } else {
         each([&](int j) { r[j] = a[j]; });
@@ -649,6 +702,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
 
     const int32 a = on(p.vphOn) ? vph.processSample(v, 0, 0) : v;
     const bool tick = analysis.processAudio(a);
+    if (a != 0) resting.analysis = false;
 
     // External carrier.
     const bool extOn = p.carrierScR.on || p.carrierMainL.on;
@@ -679,14 +733,14 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
         if (extOn) q = satAdd(q, ext);
         carrierOut[0] = q;
-        int32 y = synthesis.processAudio(q, tick);
+        int32 y = synthesisSample(synthesis, resting.sharedSynthesis, q, tick);
         if (monitor) y = a;
         if (postFirst) y = vca(y, postWord);
         out[0] = y;
         nextLink = y;
         if (tick) {
-            analysis.controlTick();
-            synthesis.controlTick(analysis);
+            analysisTick(a);
+            synthesisTick(synthesis, resting.sharedSynthesis, q);
         }
     } else {
         blocksUsed = std::min(activeVoices, Chain::kBlocks);
@@ -701,7 +755,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             int32 q = x[k];
             if (extOn) q = satAdd(q, ext);
             carrierOut[k] = q;
-            int32 y = V.synthesis.processAudio(q, tick);
+            int32 y = synthesisSample(V.synthesis, resting.synthesis[k], q, tick);
             if (monitor) y = a;
             if (postFirst) y = vca(y, V.postWord);
             out[k] = y;
@@ -709,8 +763,9 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         }
         nextLink = sum;
         if (tick) {
-            analysis.controlTick();
-            for (int k = 0; k < blocksUsed; ++k) voices[k].synthesis.controlTick(analysis);
+            analysisTick(a);
+            for (int k = 0; k < blocksUsed; ++k)
+                synthesisTick(voices[k].synthesis, resting.synthesis[k], carrierOut[k]);
         }
     }
 
