@@ -559,8 +559,6 @@ TEST(ChainFlow, StagesAtRestResumeAsIfTheyHadRun) {
         const auto both = [&](auto&& f) {
             f(skipping->polyAllocator);
             f(reference->polyAllocator);
-            f(skipping->monoAllocator);
-            f(reference->monoAllocator);
         };
 
         play(kRate / 2, false);
