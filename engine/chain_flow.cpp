@@ -134,6 +134,14 @@ inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
     return g;
 }
 
+// Whether any of blocks 0..n-1 has a zero input or a stage at rest: only then does
+// a stage take the road that may skip.
+bool anyQuiet(const int32* a, const bool* rests, int n) {
+    bool quiet = false;
+    for (int j = 0; j < n; ++j) quiet |= (a[j] == 0) | rests[j];
+    return quiet;
+}
+
 } // namespace
 
 int Chain::slaveMaster(const SlaveParams& slave, const Voice& voice) const {
@@ -463,19 +471,27 @@ void Chain::voiceCarriers(int n, int32* out) {
 // is marked when it has come to rest.
 void Chain::phasers(int n, int32* a) {
     Phaser* ph[kBlocks] = {};
-    int32 x[kBlocks] = {}, cf[kBlocks] = {}, spread[kBlocks] = {};
+    int32 cf[kBlocks] = {}, spread[kBlocks] = {};
+    const auto take = [&](int i, int j) {
+        ph[i] = &blocks[j].ph;
+        cf[i] = flowRoute(j, kPhCfMod);
+        spread[i] = flowRoute(j, kPhSpreadMod);
+    };
+    if (!anyQuiet(a, resting.phaser, n)) {
+        for (int j = 0; j < n; ++j) take(j, j);
+        Phaser::processEach(ph, n, a, cf, spread);
+        return;
+    }
+    int32 x[kBlocks] = {};
     int at[kBlocks] = {};
     int m = 0;
     for (int j = 0; j < n; ++j) {
-        const int32 c = flowRoute(j, kPhCfMod), s = flowRoute(j, kPhSpreadMod);
         if (a[j] == 0 && resting.phaser[j]) {
-            blocks[j].ph.restSample(c, s);
+            blocks[j].ph.restSample(flowRoute(j, kPhCfMod), flowRoute(j, kPhSpreadMod));
             continue;
         }
-        ph[m] = &blocks[j].ph;
+        take(m, j);
         x[m] = a[j];
-        cf[m] = c;
-        spread[m] = s;
         at[m++] = j;
     }
     Phaser::processEach(ph, m, x, cf, spread);
@@ -560,7 +576,13 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
         each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
     if (on(p.phOn)) phasers(n, a);
 
-    if (on(p.chOn)) {
+    if (on(p.chOn) && !anyQuiet(a, resting.chorus, n)) {
+        each([&](int j) {
+            const Stereo c = blocks[j].ch.processSample(a[j]);
+            a[j] = c.left;
+            r[j] = c.right;
+        });
+    } else if (on(p.chOn)) {
         // A chorus's line is looked at once per control period of zero input.
         const bool look = skipAtRest && controlPhase == kLastControlPhase;
         each([&](int j) {
