@@ -61,6 +61,11 @@ void StereoChorus::setWord(Param p, int32 w) {
 
 void StereoChorus::controlTick() {
     lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
+    placeTaps();
+}
+
+void StereoChorus::placeTaps() {
+    tapsBehind = 0;
     const auto tapAt = [](int64 v) {
         return Tap{static_cast<int32>(v >> 39), static_cast<int32>((v >> 34) & 31)};
     };
@@ -83,7 +88,10 @@ int32 StereoChorus::readTap(Tap tap) const {
 }
 
 Stereo StereoChorus::processSample(int x) {
-    if (controlDue(count)) controlTick();
+    if (controlDue(count))
+        controlTick();
+    else if (tapsBehind)
+        placeTaps();
 
     writePos = (writePos - 1) & (kLength - 1);
     line[writePos] = x;
@@ -103,13 +111,18 @@ bool StereoChorus::atRest() const {
 }
 
 void StereoChorus::restSample() {
-    if (controlDue(count)) controlTick();
+    // The taps read only zeros here: they follow the LFO when the line is read again.
+    if (controlDue(count)) {
+        lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
+        tapsBehind = 1;
+    }
     writePos = (writePos - 1) & (kLength - 1);
 }
 
 void StereoChorus::reset(uint32 state) {
     for (auto& w : line) w = 0;
     for (auto& tap : taps) tap = {};
+    tapsBehind = 0;
     writePos = 0;
     count = 0;
     lfoPhase = static_cast<int32>(state & 0xFFFFFF);

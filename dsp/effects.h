@@ -62,7 +62,8 @@ class StereoChorus {
     // Whether the delay line holds only zeros: then processSample(0) gives {0, 0}
     // and changes only what restSample changes.
     bool atRest() const;
-    // processSample(0) on a chorus at rest: the LFO and the write position move on.
+    // processSample(0) on a chorus at rest: the LFO and the write position move on
+    // (the taps follow the LFO at the next processSample).
     void restSample();
 
   private:
@@ -71,6 +72,8 @@ class StereoChorus {
     static constexpr int kMirror = 3; // lets four consecutive words be read at any position
 
     void setWet(int32 w);
+    // The taps of the LFO's phase.
+    void placeTaps();
 
     int knobs[std::size(params)] = {};
     int32 rateWord = 0;
@@ -81,6 +84,9 @@ class StereoChorus {
     int writePos = 0;
     int32 lfoPhase = 0;
     Tap taps[4] = {};
+    // 1 when restSample moved the LFO on without placing the taps (an int: the
+    // chorus stays free of padding bytes, so equal choruses compare equal bytes).
+    int tapsBehind = 0;
     int count = 0;
 };
 
