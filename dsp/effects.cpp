@@ -165,6 +165,7 @@ constexpr int32 (*const Phaser::laws[])(int) = {
 };
 
 void Phaser::setParam(Param p, int value) {
+    catchUp();
     if (storeKnob(params, knobs, p, value) < 0) return;
     for (std::size_t i = 0; i < std::size(laws); ++i)
         if (laws[i]) words[i] = laws[i](knobs[i]);
@@ -180,6 +181,7 @@ int32 Phaser::word(Param p) const {
 void Phaser::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
     if (i < 0 || !laws[i]) return;
+    catchUp();
     words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
 }
@@ -187,7 +189,26 @@ void Phaser::setWord(Param p, int32 w) {
 void Phaser::controlTick(int cfMod, int spreadMod) {
     const int32 phase = lfoPhase;
     lfoPhase = static_cast<int32>((int64{phase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);
+    behind.due = 0;
+    placeStages(phase, cfMod, spreadMod);
+}
 
+void Phaser::restSample(int cfMod, int spreadMod) {
+    // The stages hold zeros here: only the last tick's frequency and damping will be
+    // heard, placed when the stages run again or a setter changes their words.
+    if (!controlDue(count)) return;
+    behind = {lfoPhase, cfMod, spreadMod, 1};
+    lfoPhase =
+        static_cast<int32>((int64{lfoPhase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);
+}
+
+void Phaser::catchUp() {
+    if (!behind.due) return;
+    behind.due = 0;
+    placeStages(behind.phase, behind.cfMod, behind.spreadMod);
+}
+
+void Phaser::placeStages(int32 phase, int cfMod, int spreadMod) {
     int64 d = mul(words[static_cast<int>(Param::cfMod)], cfMod);
     if (knobs[static_cast<int>(Param::lfo)]) {
         const int64 triangle = (2 * magnitude(sext24(phase)) - 0x800000) >> 2; // +-0x200000
@@ -228,7 +249,10 @@ bool Phaser::atRest() const {
 }
 
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
-    if (controlDue(count)) controlTick(cfMod, spreadMod);
+    if (controlDue(count))
+        controlTick(cfMod, spreadMod);
+    else
+        catchUp();
 
     const int64 h = mul(x, words[static_cast<int>(Param::inputLevel)]);
     const int32 in = store(h);
@@ -259,7 +283,10 @@ void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const
     int tapAfter[K];
     for (int i = 0; i < K; ++i) {
         Phaser& p = *ph[i];
-        if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
+        if (controlDue(p.count))
+            p.controlTick(cfMod[i], spreadMod[i]);
+        else
+            p.catchUp();
         const int64 h = mul(x[i], p.words[static_cast<int>(Param::inputLevel)]);
         in[i] = store(h);
         acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);
@@ -311,7 +338,10 @@ struct PhaserLanes {
                 continue;
             }
             Phaser& p = *ph[i];
-            if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
+            if (controlDue(p.count))
+                p.controlTick(cfMod[i], spreadMod[i]);
+            else
+                p.catchUp();
             const int64 h = mul(x[i], p.words[static_cast<int>(Phaser::Param::inputLevel)]);
             w.in[i] = dsp24::store(h);
             w.acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);
@@ -464,6 +494,7 @@ void Phaser::reset() {
     damp = 0;
     for (int j = 0; j < kStages; ++j) st1[j] = st2[j] = 0;
     lastOut = 0;
+    behind = {};
     count = 0;
 }
 

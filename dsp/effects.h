@@ -138,9 +138,7 @@ class Phaser {
     // processSample(0, ...) gives 0 and changes only what restSample changes.
     bool atRest() const;
     // processSample(0, cfMod, spreadMod) on a phaser at rest: the LFO moves on.
-    void restSample(int cfMod, int spreadMod) {
-        if (controlDue(count)) controlTick(cfMod, spreadMod);
-    }
+    void restSample(int cfMod, int spreadMod);
 
     // processSample on n distinct phasers: x[i] = ph[i]->processSample(x[i], cfMod[i],
     // spreadMod[i]) for each i in turn, the same words. One phaser's stages wait on each
@@ -162,6 +160,11 @@ class Phaser {
     static constexpr int kStages = 6;
     static constexpr int kSideBySide = 4;
 
+    // The stage frequency and damping of a control tick at LFO phase `phase`.
+    void placeStages(int32 phase, int cfMod, int spreadMod);
+    // Places the stages of the last tick that restSample passed, if any.
+    void catchUp();
+
     template <int K>
     static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,
                              const int32* spreadMod);
@@ -178,6 +181,13 @@ class Phaser {
     int32 st1[kStages] = {};
     int32 st2[kStages] = {};
     int32 lastOut = 0;
+    // The last control tick that restSample passed without placing the stages.
+    struct Behind {
+        int32 phase = 0;
+        int32 cfMod = 0;
+        int32 spreadMod = 0;
+        int32 due = 0;
+    } behind;
     int count = 0;
 };
 

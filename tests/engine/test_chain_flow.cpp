@@ -506,9 +506,9 @@ TEST(ChainFlow, LinkedInputDynamicsCarryThePreviousSynthesisOutput) {
 
 // Stages at rest are skipped while their input stays zero. A Chain that skips and
 // one that never does (skipAtRest off) hear the same script: a long silence with no
-// notes, a voice without notes, notes on the voice, a release into silence and a
-// note after it; every output word must agree, and the skipping Chain must have
-// found its idle stages at rest during the first silence.
+// notes, a patch change in the silence, a voice without notes, notes on the voice, a
+// release into silence and a note after it; every output word must agree, and the skipping Chain
+// must have found its idle stages at rest during the first silence.
 TEST(ChainFlow, StagesAtRestResumeAsIfTheyHadRun) {
     const Patch carrier = with(initPatch(), {{"osc1.type", "2"},
                                              {"osc2.type", "2"},
@@ -566,6 +566,11 @@ TEST(ChainFlow, StagesAtRestResumeAsIfTheyHadRun) {
         EXPECT_TRUE(r.analysis);
         EXPECT_TRUE(c.shared ? r.sharedSynthesis : r.synthesis[0] && r.synthesis[3]);
         EXPECT_TRUE(r.phaser[0] && r.chorus[0]);
+        // New settings reach resting stages (a phaser places its stages from them).
+        const Patch moved = with(c.patch, {{"ph.center", "90"}, {"ph.rate", "100"}});
+        skipping->setPatch(moved);
+        reference->setPatch(moved);
+        play(kRate / 50, false);
         play(kRate / 10, true);
         EXPECT_FALSE(r.analysis);
         both([](VoiceAllocator& a) { a.noteOn(60); });
