@@ -88,10 +88,7 @@ int32 StereoChorus::readTap(Tap tap) const {
 }
 
 Stereo StereoChorus::processSample(int x) {
-    if (controlDue(count))
-        controlTick();
-    else if (tapsBehind)
-        placeTaps();
+    if (controlDue(count)) controlTick();
 
     writePos = (writePos - 1) & (kLength - 1);
     line[writePos] = x;
@@ -108,6 +105,10 @@ Stereo StereoChorus::processSample(int x) {
 
 bool StereoChorus::atRest() const {
     return std::all_of(std::begin(line), std::end(line), [](int32 w) { return w == 0; });
+}
+
+void StereoChorus::wake() {
+    if (tapsBehind) placeTaps();
 }
 
 void StereoChorus::restSample() {
@@ -165,7 +166,7 @@ constexpr int32 (*const Phaser::laws[])(int) = {
 };
 
 void Phaser::setParam(Param p, int value) {
-    catchUp();
+    wake();
     if (storeKnob(params, knobs, p, value) < 0) return;
     for (std::size_t i = 0; i < std::size(laws); ++i)
         if (laws[i]) words[i] = laws[i](knobs[i]);
@@ -181,7 +182,7 @@ int32 Phaser::word(Param p) const {
 void Phaser::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
     if (i < 0 || !laws[i]) return;
-    catchUp();
+    wake();
     words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
 }
@@ -202,7 +203,7 @@ void Phaser::restSample(int cfMod, int spreadMod) {
         static_cast<int32>((int64{lfoPhase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);
 }
 
-void Phaser::catchUp() {
+void Phaser::wake() {
     if (!behind.due) return;
     behind.due = 0;
     placeStages(behind.phase, behind.cfMod, behind.spreadMod);
@@ -249,10 +250,7 @@ bool Phaser::atRest() const {
 }
 
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
-    if (controlDue(count))
-        controlTick(cfMod, spreadMod);
-    else
-        catchUp();
+    if (controlDue(count)) controlTick(cfMod, spreadMod);
 
     const int64 h = mul(x, words[static_cast<int>(Param::inputLevel)]);
     const int32 in = store(h);
@@ -283,10 +281,7 @@ void Phaser::processGroup(Phaser* const* ph, int32* x, const int32* cfMod, const
     int tapAfter[K];
     for (int i = 0; i < K; ++i) {
         Phaser& p = *ph[i];
-        if (controlDue(p.count))
-            p.controlTick(cfMod[i], spreadMod[i]);
-        else
-            p.catchUp();
+        if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
         const int64 h = mul(x[i], p.words[static_cast<int>(Param::inputLevel)]);
         in[i] = store(h);
         acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);
@@ -338,10 +333,7 @@ struct PhaserLanes {
                 continue;
             }
             Phaser& p = *ph[i];
-            if (controlDue(p.count))
-                p.controlTick(cfMod[i], spreadMod[i]);
-            else
-                p.catchUp();
+            if (controlDue(p.count)) p.controlTick(cfMod[i], spreadMod[i]);
             const int64 h = mul(x[i], p.words[static_cast<int>(Phaser::Param::inputLevel)]);
             w.in[i] = dsp24::store(h);
             w.acc[i] = (h >> 3) + mul(p.fb.gain, p.lastOut);

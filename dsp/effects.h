@@ -62,9 +62,11 @@ class StereoChorus {
     // Whether the delay line holds only zeros: then processSample(0) gives {0, 0}
     // and changes only what restSample changes.
     bool atRest() const;
-    // processSample(0) on a chorus at rest: the LFO and the write position move on
-    // (the taps follow the LFO at the next processSample).
+    // processSample(0) on a chorus at rest: the LFO and the write position move on.
     void restSample();
+    // Places the taps that restSample left behind the LFO: due before the first
+    // processSample after restSample.
+    void wake();
 
   private:
     static const WordRow<StereoChorus> wordRows[3];
@@ -139,6 +141,9 @@ class Phaser {
     bool atRest() const;
     // processSample(0, cfMod, spreadMod) on a phaser at rest: the LFO moves on.
     void restSample(int cfMod, int spreadMod);
+    // Places the stages of the last control tick that restSample passed: due before
+    // the first processSample after restSample (the setters do it themselves).
+    void wake();
 
     // processSample on n distinct phasers: x[i] = ph[i]->processSample(x[i], cfMod[i],
     // spreadMod[i]) for each i in turn, the same words. One phaser's stages wait on each
@@ -162,8 +167,6 @@ class Phaser {
 
     // The stage frequency and damping of a control tick at LFO phase `phase`.
     void placeStages(int32 phase, int cfMod, int spreadMod);
-    // Places the stages of the last tick that restSample passed, if any.
-    void catchUp();
 
     template <int K>
     static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,

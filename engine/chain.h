@@ -269,10 +269,12 @@ class Chain {
     // compare skipping with.
     struct Resting {
         bool analysis = false;
-        bool sharedSynthesis = false;
-        bool synthesis[kVoices] = {};
-        bool phaser[kBlocks] = {};
-        bool chorus[kBlocks] = {};
+        // Sets of bits: bit k for the bank of voice k, the phaser or chorus of block
+        // k; the shared bank is bit 0 of its own.
+        std::uint32_t sharedSynthesis = 0;
+        std::uint32_t synthesis = 0;
+        std::uint32_t phaser = 0;
+        std::uint32_t chorus = 0;
     };
     Resting resting;
     bool skipAtRest = true;
@@ -316,10 +318,12 @@ class Chain {
     // left[j], into left[j] and right[j].
     void outputBlocks(int n, const int32* env, int32* left, int32* right, int mod, int main);
     // The stages that rest (see Resting), each run or skipped.
-    int32 synthesisSample(VocoderSynthesis& bank, bool& rests, int32 q, bool tick);
-    void synthesisTick(VocoderSynthesis& bank, bool& rests, int32 q);
+    int32 synthesisSample(VocoderSynthesis& bank, std::uint32_t& set, std::uint32_t bit, int32 q,
+                          bool tick);
+    void synthesisTick(VocoderSynthesis& bank, std::uint32_t& set, std::uint32_t bit, int32 q);
     void analysisTick(int32 a);
-    void phasers(int n, int32* a);
+    void quietPhasers(int n, int32* a, bool look);
+    void quietChoruses(int n, int32* a, int32* r, bool look);
     void controlTick();
     void tickOutputLfos();
     int lfoMaster(const LfoParams& lfo, const Voice& voice) const;

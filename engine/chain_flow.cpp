@@ -134,12 +134,11 @@ inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
     return g;
 }
 
-// Whether any of blocks 0..n-1 has a zero input or a stage at rest: only then does
-// a stage take the road that may skip.
-bool anyQuiet(const int32* a, const bool* rests, int n) {
-    bool quiet = false;
-    for (int j = 0; j < n; ++j) quiet |= (a[j] == 0) | rests[j];
-    return quiet;
+// Whether any of a[0..n-1] is zero.
+inline bool anyZero(const int32* a, int n) {
+    bool zero = false;
+    for (int j = 0; j < n; ++j) zero |= a[j] == 0;
+    return zero;
 }
 
 } // namespace
@@ -160,28 +159,33 @@ int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
     return kLfoFixedMaster;
 }
 
-// A synthesis bank at rest gives 0 for a zero carrier and stays at rest, so it is
-// skipped until its carrier is not zero.
-int32 Chain::synthesisSample(VocoderSynthesis& bank, bool& rests, int32 q, bool tick) {
-    if (q == 0 && rests) return 0;
-    rests = false;
+// A synthesis bank at rest (its bit in set) gives 0 for a zero carrier and stays at
+// rest, so it is skipped until its carrier is not zero.
+[[gnu::always_inline]] inline int32 Chain::synthesisSample(VocoderSynthesis& bank,
+                                                           std::uint32_t& set, std::uint32_t bit,
+                                                           int32 q, bool tick) {
+    if (set & bit) {
+        if (q == 0) return 0;
+        set &= ~bit;
+    }
     return bank.processAudio(q, tick);
 }
 
 // The band step of a bank that runs; one whose carrier of this sample was zero is
 // looked at afterwards, and skipped from then on if it has come to rest.
-void Chain::synthesisTick(VocoderSynthesis& bank, bool& rests, int32 q) {
-    if (rests) return;
+[[gnu::always_inline]] inline void Chain::synthesisTick(VocoderSynthesis& bank, std::uint32_t& set,
+                                                        std::uint32_t bit, int32 q) {
+    if (set & bit) return;
     bank.controlTick(analysis);
-    rests = skipAtRest && q == 0 && bank.atRest();
+    if (q == 0 && skipAtRest && bank.atRest()) set |= bit;
 }
 
 // The analysis, likewise, on its input a of this sample: at rest its envelopes stay
 // zero, so the synthesis banks read the same zeros.
-void Chain::analysisTick(int32 a) {
+[[gnu::always_inline]] inline void Chain::analysisTick(int32 a) {
     if (resting.analysis) return;
     analysis.controlTick();
-    resting.analysis = skipAtRest && a == 0 && analysis.atRest();
+    resting.analysis = a == 0 && skipAtRest && analysis.atRest();
 }
 
 // The carriers run module by module across the voices: no module state is shared
@@ -466,39 +470,59 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
 }
 
-// The phasers of blocks 0..n-1 on a[0..n-1]: those at rest with a zero input only
-// move their LFOs on; the others run side by side, and one that ran on a zero input
-// is marked when it has come to rest.
-void Chain::phasers(int n, int32* a) {
+// The phasers of blocks 0..n-1 on a[0..n-1] when some block is quiet: those at
+// rest with a zero input only move their LFOs on; the others run side by side, and
+// one that ran on a zero input is marked when it has come to rest. Out of line, so
+// that the road of the playing blocks stays as short as it was.
+[[gnu::noinline]] void Chain::quietPhasers(int n, int32* a, bool look) {
     Phaser* ph[kBlocks] = {};
-    int32 cf[kBlocks] = {}, spread[kBlocks] = {};
-    const auto take = [&](int i, int j) {
-        ph[i] = &blocks[j].ph;
-        cf[i] = flowRoute(j, kPhCfMod);
-        spread[i] = flowRoute(j, kPhSpreadMod);
-    };
-    if (!anyQuiet(a, resting.phaser, n)) {
-        for (int j = 0; j < n; ++j) take(j, j);
-        Phaser::processEach(ph, n, a, cf, spread);
-        return;
-    }
-    int32 x[kBlocks] = {};
+    int32 x[kBlocks] = {}, cf[kBlocks] = {}, spread[kBlocks] = {};
     int at[kBlocks] = {};
     int m = 0;
     for (int j = 0; j < n; ++j) {
-        if (a[j] == 0 && resting.phaser[j]) {
-            blocks[j].ph.restSample(flowRoute(j, kPhCfMod), flowRoute(j, kPhSpreadMod));
-            continue;
+        Phaser& phaser = blocks[j].ph;
+        const std::uint32_t bit = 1u << j;
+        if (resting.phaser & bit) {
+            if (a[j] == 0) {
+                phaser.restSample(flowRoute(j, kPhCfMod), flowRoute(j, kPhSpreadMod));
+                continue;
+            }
+            phaser.wake();
+            resting.phaser &= ~bit;
         }
-        take(m, j);
+        ph[m] = &phaser;
+        cf[m] = flowRoute(j, kPhCfMod);
+        spread[m] = flowRoute(j, kPhSpreadMod);
         x[m] = a[j];
         at[m++] = j;
     }
     Phaser::processEach(ph, m, x, cf, spread);
     for (int i = 0; i < m; ++i) {
         const int j = at[i];
-        resting.phaser[j] = skipAtRest && a[j] == 0 && ph[i]->atRest();
+        if (look && a[j] == 0 && ph[i]->atRest()) resting.phaser |= 1u << j;
         a[j] = x[i];
+    }
+}
+
+// The choruses of blocks 0..n-1 when some block is quiet, likewise.
+[[gnu::noinline]] void Chain::quietChoruses(int n, int32* a, int32* r, bool look) {
+    for (int j = 0; j < n; ++j) {
+        StereoChorus& ch = blocks[j].ch;
+        const std::uint32_t bit = 1u << j;
+        if (resting.chorus & bit) {
+            if (a[j] == 0) {
+                ch.restSample();
+                r[j] = 0;
+                continue;
+            }
+            ch.wake();
+            resting.chorus &= ~bit;
+        }
+        const bool silent = a[j] == 0;
+        const Stereo c = ch.processSample(a[j]);
+        a[j] = c.left;
+        r[j] = c.right;
+        if (look && silent && ch.atRest()) resting.chorus |= bit;
     }
 }
 
@@ -574,30 +598,31 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     if (on(p.odOn)) each([&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
     if (compOn && p.compOutPosition == kCompLate)
         each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
-    if (on(p.phOn)) phasers(n, a);
+    // A stage takes the road that may skip while one of its kind rests, or at the
+    // end of a control period, when a zero input lets the stages be looked at.
+    const bool look = skipAtRest && controlPhase == kLastControlPhase;
+    const auto quiet = [&](std::uint32_t rests) { return rests != 0 || (look && anyZero(a, n)); };
+    if (on(p.phOn) && quiet(resting.phaser)) {
+        quietPhasers(n, a, look);
+    } else if (on(p.phOn)) {
+        Phaser* ph[kBlocks];
+        int32 cf[kBlocks];
+        int32 spread[kBlocks];
+        each([&](int j) {
+            ph[j] = &blocks[j].ph;
+            cf[j] = rv(j, kPhCfMod);
+            spread[j] = rv(j, kPhSpreadMod);
+        });
+        Phaser::processEach(ph, n, a, cf, spread);
+    }
 
-    if (on(p.chOn) && !anyQuiet(a, resting.chorus, n)) {
+    if (on(p.chOn) && quiet(resting.chorus)) {
+        quietChoruses(n, a, r, look);
+    } else if (on(p.chOn)) {
         each([&](int j) {
             const Stereo c = blocks[j].ch.processSample(a[j]);
             a[j] = c.left;
             r[j] = c.right;
-        });
-    } else if (on(p.chOn)) {
-        // A chorus's line is looked at once per control period of zero input.
-        const bool look = skipAtRest && controlPhase == kLastControlPhase;
-        each([&](int j) {
-            StereoChorus& ch = blocks[j].ch;
-            bool& rests = resting.chorus[j];
-            if (a[j] == 0 && rests) {
-                ch.restSample();
-                r[j] = 0;
-                return;
-            }
-            const bool silent = a[j] == 0;
-            const Stereo c = ch.processSample(a[j]);
-            a[j] = c.left;
-            r[j] = c.right;
-            rests = silent && look && ch.atRest();
         });
     } else {
         each([&](int j) { r[j] = a[j]; });
@@ -724,7 +749,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
 
     const int32 a = on(p.vphOn) ? vph.processSample(v, 0, 0) : v;
     const bool tick = analysis.processAudio(a);
-    if (a != 0) resting.analysis = false;
+    if (resting.analysis && a != 0) resting.analysis = false;
 
     // External carrier.
     const bool extOn = p.carrierScR.on || p.carrierMainL.on;
@@ -755,14 +780,14 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
         if (extOn) q = satAdd(q, ext);
         carrierOut[0] = q;
-        int32 y = synthesisSample(synthesis, resting.sharedSynthesis, q, tick);
+        int32 y = synthesisSample(synthesis, resting.sharedSynthesis, 1, q, tick);
         if (monitor) y = a;
         if (postFirst) y = vca(y, postWord);
         out[0] = y;
         nextLink = y;
         if (tick) {
             analysisTick(a);
-            synthesisTick(synthesis, resting.sharedSynthesis, q);
+            synthesisTick(synthesis, resting.sharedSynthesis, 1, q);
         }
     } else {
         blocksUsed = std::min(activeVoices, Chain::kBlocks);
@@ -777,7 +802,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             int32 q = x[k];
             if (extOn) q = satAdd(q, ext);
             carrierOut[k] = q;
-            int32 y = synthesisSample(V.synthesis, resting.synthesis[k], q, tick);
+            int32 y = synthesisSample(V.synthesis, resting.synthesis, 1u << k, q, tick);
             if (monitor) y = a;
             if (postFirst) y = vca(y, V.postWord);
             out[k] = y;
@@ -787,7 +812,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         if (tick) {
             analysisTick(a);
             for (int k = 0; k < blocksUsed; ++k)
-                synthesisTick(voices[k].synthesis, resting.synthesis[k], carrierOut[k]);
+                synthesisTick(voices[k].synthesis, resting.synthesis, 1u << k, carrierOut[k]);
         }
     }
 

@@ -518,6 +518,7 @@ TEST(EffectsAtRest, RestSamplesMatchZeroSamples) {
             p->setWord(Phaser::Param::depth, 0x300000);
         }
         for (StereoChorus* c : {&runCh, &restCh}) c->setParam(StereoChorus::Param::amount, 90);
+        restCh.wake(); // the phaser's setters woke it
         for (int i = 0; i < 64; ++i) {
             ASSERT_EQ(run.processSample(signal(i), 0, 0), rest.processSample(signal(i), 0, 0)) << i;
             const Stereo a = runCh.processSample(signal(i)), b = restCh.processSample(signal(i));

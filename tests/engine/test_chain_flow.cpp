@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -564,8 +565,8 @@ TEST(ChainFlow, StagesAtRestResumeAsIfTheyHadRun) {
         play(kRate / 2, false);
         const Chain::Resting& r = skipping->resting;
         EXPECT_TRUE(r.analysis);
-        EXPECT_TRUE(c.shared ? r.sharedSynthesis : r.synthesis[0] && r.synthesis[3]);
-        EXPECT_TRUE(r.phaser[0] && r.chorus[0]);
+        EXPECT_EQ(c.shared ? r.sharedSynthesis : r.synthesis, c.shared ? 1u : 0xFu);
+        EXPECT_TRUE(r.phaser & r.chorus & 1);
         // New settings reach resting stages (a phaser places its stages from them).
         const Patch moved = with(c.patch, {{"ph.center", "90"}, {"ph.rate", "100"}});
         skipping->setPatch(moved);
@@ -576,16 +577,15 @@ TEST(ChainFlow, StagesAtRestResumeAsIfTheyHadRun) {
         both([](VoiceAllocator& a) { a.noteOn(60); });
         play(kRate / 5, true);
         // The note's bank runs (per voice, only one of the four).
-        const auto banksRunning = std::count(r.synthesis, r.synthesis + 4, false);
-        EXPECT_EQ(c.shared ? int(!r.sharedSynthesis) : banksRunning, 1);
+        EXPECT_EQ(c.shared ? 1 - int(r.sharedSynthesis) : 4 - std::popcount(r.synthesis), 1);
         both([](VoiceAllocator& a) { a.noteOff(60); });
         play(kRate, false);
         both([](VoiceAllocator& a) { a.noteOn(67); });
         play(kRate / 5, true);
         // The reference never marks anything.
         const Chain::Resting& none = reference->resting;
-        EXPECT_FALSE(none.analysis || none.sharedSynthesis || none.synthesis[3] || none.phaser[3] ||
-                     none.chorus[3]);
+        EXPECT_FALSE(none.analysis || none.sharedSynthesis || none.synthesis || none.phaser ||
+                     none.chorus);
     }
 }
 
