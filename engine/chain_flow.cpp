@@ -797,12 +797,14 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             synthGain.processEach(x, blocksUsed);
         }
         int32 sum = 0;
+        // A local set stays in a register across the banks' calls.
+        std::uint32_t rests = resting.synthesis;
         for (int k = 0; k < blocksUsed; ++k) {
             Voice& V = voices[k];
             int32 q = x[k];
             if (extOn) q = satAdd(q, ext);
             carrierOut[k] = q;
-            int32 y = synthesisSample(V.synthesis, resting.synthesis, 1u << k, q, tick);
+            int32 y = synthesisSample(V.synthesis, rests, 1u << k, q, tick);
             if (monitor) y = a;
             if (postFirst) y = vca(y, V.postWord);
             out[k] = y;
@@ -812,8 +814,9 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         if (tick) {
             analysisTick(a);
             for (int k = 0; k < blocksUsed; ++k)
-                synthesisTick(voices[k].synthesis, resting.synthesis, 1u << k, carrierOut[k]);
+                synthesisTick(voices[k].synthesis, rests, 1u << k, carrierOut[k]);
         }
+        resting.synthesis = rests;
     }
 
     int32 left[Chain::kBlocks] = {};
