@@ -3,7 +3,9 @@
 //   A  per-voice synthesis, 16 voices of two OscA into the three-input mixer,
 //      FilterE, an Adsr VCA, and a chorus in each output block;
 //   B  shared synthesis, 32 voices of the same carrier;
-//   C  per-voice synthesis, 16 voices with every source, filter and block module on.
+//   C  per-voice synthesis, 16 voices with every source, filter and block module on;
+// set-up A also with fewer notes held, none, and none on a silent input, where the
+// stages of the idle voices and blocks rest.
 // "audio_s_cpu" is CPU seconds per second of audio.
 #include "engine/chain.h"
 
@@ -129,8 +131,9 @@ const Fields kEverything = {
     {"olfo1.type", "1"},
     {"olfo2.type", "3"}};
 
-void runChain(benchmark::State& state, const Patch& p, int notes) {
-    const auto signal = makeSignal();
+void runChain(benchmark::State& state, const Patch& p, int notes, bool silent = false) {
+    auto signal = makeSignal();
+    if (silent) signal.fill(0);
     const auto chain = std::make_unique<Chain>();
     chain->setPatch(p);
     chain->reset(1);
@@ -151,6 +154,17 @@ void BM_ChainA_PerVoice16(benchmark::State& state) {
     runChain(state, patchOf(kCarrierA, {{"arch.synthesis", "0"}, {"midi.voices", "16"}}), 16);
 }
 BENCHMARK(BM_ChainA_PerVoice16);
+
+// Set-up A with range(0) notes held, on the voice (range(1) 0) or on silence (1).
+void BM_ChainA_PerVoice16_Idle(benchmark::State& state) {
+    runChain(state, patchOf(kCarrierA, {{"arch.synthesis", "0"}, {"midi.voices", "16"}}),
+             static_cast<int>(state.range(0)), state.range(1) != 0);
+}
+BENCHMARK(BM_ChainA_PerVoice16_Idle)
+    ->ArgNames({"notes", "silent"})
+    ->Args({4, 0})
+    ->Args({0, 0})
+    ->Args({0, 1});
 
 void BM_ChainB_Shared32(benchmark::State& state) {
     runChain(state, patchOf(kCarrierA, {{"arch.synthesis", "1"}, {"midi.voices", "32"}}), 32);

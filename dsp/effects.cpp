@@ -62,6 +62,11 @@ void StereoChorus::setWord(Param p, int32 w) {
 
 void StereoChorus::controlTick() {
     lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
+    placeTaps();
+}
+
+void StereoChorus::placeTaps() {
+    tapsBehind = 0;
     const auto tapAt = [](int64 v) {
         return Tap{static_cast<int32>(v >> 39), static_cast<int32>((v >> 34) & 31)};
     };
@@ -99,9 +104,27 @@ Stereo StereoChorus::processSample(int x) {
             store(dry + mul(wetWord, clampWord(int64{t[2]} + t[3])))};
 }
 
+bool StereoChorus::atRest() const {
+    return std::all_of(std::begin(line), std::end(line), [](int32 w) { return w == 0; });
+}
+
+void StereoChorus::wake() {
+    if (tapsBehind) placeTaps();
+}
+
+void StereoChorus::restSample() {
+    // The taps read only zeros here: they follow the LFO when the line is read again.
+    if (controlDue(count)) {
+        lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
+        tapsBehind = 1;
+    }
+    writePos = (writePos - 1) & (kLength - 1);
+}
+
 void StereoChorus::reset(uint32 state) {
     for (auto& w : line) w = 0;
     for (auto& tap : taps) tap = {};
+    tapsBehind = 0;
     writePos = 0;
     count = 0;
     lfoPhase = static_cast<int32>(state & 0xFFFFFF);
@@ -144,6 +167,7 @@ constexpr int32 (*const Phaser::laws[])(int) = {
 };
 
 void Phaser::setParam(Param p, int value) {
+    wake();
     if (storeKnob(params, knobs, p, value) < 0) return;
     for (std::size_t i = 0; i < std::size(laws); ++i)
         if (laws[i]) words[i] = laws[i](knobs[i]);
@@ -159,6 +183,7 @@ int32 Phaser::word(Param p) const {
 void Phaser::setWord(Param p, int32 w) {
     const int i = paramIndex(params, p);
     if (i < 0 || !laws[i]) return;
+    wake();
     words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
 }
@@ -166,7 +191,26 @@ void Phaser::setWord(Param p, int32 w) {
 void Phaser::controlTick(int cfMod, int spreadMod) {
     const int32 phase = lfoPhase;
     lfoPhase = static_cast<int32>((int64{phase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);
+    behind.due = 0;
+    placeStages(phase, cfMod, spreadMod);
+}
 
+void Phaser::restSample(int cfMod, int spreadMod) {
+    // The stages hold zeros here: only the last tick's frequency and damping will be
+    // heard, placed when the stages run again or a setter changes their words.
+    if (!controlDue(count)) return;
+    behind = {lfoPhase, cfMod, spreadMod, 1};
+    lfoPhase =
+        static_cast<int32>((int64{lfoPhase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);
+}
+
+void Phaser::wake() {
+    if (!behind.due) return;
+    behind.due = 0;
+    placeStages(behind.phase, behind.cfMod, behind.spreadMod);
+}
+
+void Phaser::placeStages(int32 phase, int cfMod, int spreadMod) {
     int64 d = mul(words[static_cast<int>(Param::cfMod)], cfMod);
     if (knobs[static_cast<int>(Param::lfo)]) {
         const int64 triangle = (2 * magnitude(sext24(phase)) - 0x800000) >> 2; // +-0x200000
@@ -199,6 +243,12 @@ namespace {
 }
 
 } // namespace
+
+bool Phaser::atRest() const {
+    const auto zero = [](int32 w) { return w == 0; };
+    return lastOut == 0 && std::all_of(std::begin(st1), std::end(st1), zero) &&
+           std::all_of(std::begin(st2), std::end(st2), zero);
+}
 
 int Phaser::processSample(int x, int cfMod, int spreadMod) {
     if (controlDue(count)) controlTick(cfMod, spreadMod);
@@ -436,6 +486,7 @@ void Phaser::reset() {
     damp = 0;
     for (int j = 0; j < kStages; ++j) st1[j] = st2[j] = 0;
     lastOut = 0;
+    behind = {};
     count = 0;
 }
 

@@ -59,12 +59,23 @@ class StereoChorus {
     int32 readTap(Tap tap) const;
     void reset(uint32 state);
 
+    // Whether the delay line holds only zeros: then processSample(0) gives {0, 0}
+    // and changes only what restSample changes.
+    bool atRest() const;
+    // processSample(0) on a chorus at rest: the LFO and the write position move on.
+    void restSample();
+    // Places the taps that restSample left behind the LFO: due before the first
+    // processSample after restSample.
+    void wake();
+
   private:
     static const WordRow<StereoChorus> wordRows[3];
     static constexpr int kLength = 256;
     static constexpr int kMirror = 3; // lets four consecutive words be read at any position
 
     void setWet(int32 w);
+    // The taps of the LFO's phase.
+    void placeTaps();
 
     int knobs[std::size(params)] = {};
     int32 rateWord = 0;
@@ -75,6 +86,9 @@ class StereoChorus {
     int writePos = 0;
     int32 lfoPhase = 0;
     Tap taps[4] = {};
+    // 1 when restSample moved the LFO on without placing the taps (an int: the
+    // chorus stays free of padding bytes, so equal choruses compare equal bytes).
+    int tapsBehind = 0;
     int count = 0;
 };
 
@@ -122,6 +136,15 @@ class Phaser {
     void controlTick(int cfMod, int spreadMod);
     void reset();
 
+    // Whether every stage state and the fed-back output are zero: then
+    // processSample(0, ...) gives 0 and changes only what restSample changes.
+    bool atRest() const;
+    // processSample(0, cfMod, spreadMod) on a phaser at rest: the LFO moves on.
+    void restSample(int cfMod, int spreadMod);
+    // Places the stages of the last control tick that restSample passed: due before
+    // the first processSample after restSample (the setters do it themselves).
+    void wake();
+
     // processSample on n distinct phasers: x[i] = ph[i]->processSample(x[i], cfMod[i],
     // spreadMod[i]) for each i in turn, the same words. One phaser's stages wait on each
     // other; the stages of a few phasers side by side keep the processor busy.
@@ -142,6 +165,9 @@ class Phaser {
     static constexpr int kStages = 6;
     static constexpr int kSideBySide = 4;
 
+    // The stage frequency and damping of a control tick at LFO phase `phase`.
+    void placeStages(int32 phase, int cfMod, int spreadMod);
+
     template <int K>
     static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,
                              const int32* spreadMod);
@@ -158,6 +184,13 @@ class Phaser {
     int32 st1[kStages] = {};
     int32 st2[kStages] = {};
     int32 lastOut = 0;
+    // The last control tick that restSample passed without placing the stages.
+    struct Behind {
+        int32 phase = 0;
+        int32 cfMod = 0;
+        int32 spreadMod = 0;
+        int32 due = 0;
+    } behind;
     int count = 0;
 };
 

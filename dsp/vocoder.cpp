@@ -3,7 +3,9 @@
 #include "dsp/isa.h"
 #include "dsp/tables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #ifdef ZARN_ISA_X86
@@ -493,6 +495,26 @@ void VocoderAnalysis::controlTick() {
     kernels->analysisTick(*this);
 }
 
+namespace {
+
+template <typename Word, std::size_t N> bool allZero(const Word (&words)[N]) {
+    return std::all_of(std::begin(words), std::end(words), [](Word w) { return w == 0; });
+}
+
+bool allZero(const VocoderBandStates& s) {
+    for (int i = 0; i < 4; ++i)
+        if (!allZero(s.older[i]) || !allZero(s.newer[i])) return false;
+    return true;
+}
+
+} // namespace
+
+bool VocoderAnalysis::atRest() const {
+    const auto zero = [](const std::array<int32, 16>& a) { return a == std::array<int32, 16>{}; };
+    return decimator[0] == 0 && decimator[1] == 0 && decimated == 0 && emphasisState == 0 &&
+           zero(peak) && zero(envelope) && allZero(bands);
+}
+
 // ---------------------------------------------------------------------------
 // Synthesis
 // ---------------------------------------------------------------------------
@@ -544,6 +566,12 @@ int VocoderSynthesis::processAudio(int x, bool tick) {
 
 void VocoderSynthesis::controlTick(const VocoderAnalysis& analysis) {
     kernels->synthesisTick(bands, rate, analysis.envelope.data(), sources);
+}
+
+bool VocoderSynthesis::atRest() const {
+    // Whole 64-bit lanes: a lane whose high half a band loop left stale counts as busy.
+    return rate.decimated == 0 && rate.bankOut == 0 && rate.held == 0 && allZero(rate.older) &&
+           allZero(rate.newer) && allZero(bands);
 }
 
 // ---------------------------------------------------------------------------

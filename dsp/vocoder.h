@@ -87,6 +87,10 @@ class VocoderAnalysis {
     // One 24 kHz analysis step: updates the band envelopes.
     void controlTick();
 
+    // Whether every state word and envelope is zero: then a zero input keeps it so
+    // (only the decimation phase moves on), and controlTick changes nothing.
+    bool atRest() const;
+
     // Runs the band loop on `isa`; false, changing nothing, where it is unavailable.
     bool setInstructionSet(VocoderIsa isa);
     VocoderIsa instructionSet() const;
@@ -131,6 +135,11 @@ class VocoderSynthesis {
 
     // One 24 kHz band-bank step, weighted by the analysis envelopes.
     void controlTick(const VocoderAnalysis& analysis);
+
+    // Whether every filter state and the words between the rates are zero: then a
+    // zero carrier gives 0 and leaves the bank as it is, whatever the analysis
+    // holds, in processAudio and in controlTick.
+    bool atRest() const;
 
     // Runs the band loop and the rate filters on `isa`; false, changing nothing,
     // where it is unavailable.

@@ -273,6 +273,24 @@ class Chain {
     int32 routeFixed[kFlowRoutes] = {};
     Route ogcRoute;
     int32 noSourceWord = 0;
+    // The stages that the flow has found exactly at rest, every state word zero, so
+    // that a zero input gives zero and leaves them as they are. While their input
+    // stays zero the flow skips them (a phaser or chorus still moves its LFO on);
+    // any other input runs them again. Only the flow runs these stages, and reset
+    // only zeroes them, so a stage marked here stays at rest until it runs. With
+    // skipAtRest off nothing is marked: every stage runs, as the reference to
+    // compare skipping with.
+    struct Resting {
+        bool analysis = false;
+        // Sets of bits: bit k for the bank of voice k, the phaser or chorus of block
+        // k; the shared bank is bit 0 of its own.
+        std::uint32_t sharedSynthesis = 0;
+        std::uint32_t synthesis = 0;
+        std::uint32_t phaser = 0;
+        std::uint32_t chorus = 0;
+    };
+    Resting resting;
+    bool skipAtRest = true;
 
     // ---- construction and reset ----
     Chain();
@@ -316,6 +334,13 @@ class Chain {
     // Output blocks 0..n-1, each given its envelope word env[j] and its input in
     // left[j], into left[j] and right[j].
     void outputBlocks(int n, const int32* env, int32* left, int32* right, int mod, int main);
+    // The stages that rest (see Resting), each run or skipped.
+    int32 synthesisSample(VocoderSynthesis& bank, std::uint32_t& set, std::uint32_t bit, int32 q,
+                          bool tick);
+    void synthesisTick(VocoderSynthesis& bank, std::uint32_t& set, std::uint32_t bit, int32 q);
+    void analysisTick(int32 a);
+    void quietPhasers(int n, int32* a, bool look);
+    void quietChoruses(int n, int32* a, int32* r, bool look);
     void controlTick();
     void tickOutputLfos();
     int lfoMaster(const LfoParams& lfo, const Voice& voice) const;

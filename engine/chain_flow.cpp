@@ -66,6 +66,13 @@ inline int32 takeGate(VoiceAllocator::VoiceSlot& slot) {
     return g;
 }
 
+// Whether any of a[0..n-1] is zero.
+inline bool anyZero(const int32* a, int n) {
+    bool zero = false;
+    for (int j = 0; j < n; ++j) zero |= a[j] == 0;
+    return zero;
+}
+
 } // namespace
 
 int Chain::slaveMaster(const SlaveParams& slave, const Voice& voice) const {
@@ -82,6 +89,35 @@ int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
     if (lfo.master == kLfoFollowsOsc1) return voice.oscPitch[0];
     if (lfo.master == kLfoFollowsOsc2) return voice.oscPitch[1];
     return kLfoFixedMaster;
+}
+
+// A synthesis bank at rest (its bit in set) gives 0 for a zero carrier and stays at
+// rest, so it is skipped until its carrier is not zero.
+[[gnu::always_inline]] inline int32 Chain::synthesisSample(VocoderSynthesis& bank,
+                                                           std::uint32_t& set, std::uint32_t bit,
+                                                           int32 q, bool tick) {
+    if (set & bit) {
+        if (q == 0) return 0;
+        set &= ~bit;
+    }
+    return bank.processAudio(q, tick);
+}
+
+// The band step of a bank that runs; one whose carrier of this sample was zero is
+// looked at afterwards, and skipped from then on if it has come to rest.
+[[gnu::always_inline]] inline void Chain::synthesisTick(VocoderSynthesis& bank, std::uint32_t& set,
+                                                        std::uint32_t bit, int32 q) {
+    if (set & bit) return;
+    bank.controlTick(analysis);
+    if (q == 0 && skipAtRest && bank.atRest()) set |= bit;
+}
+
+// The analysis, likewise, on its input a of this sample: at rest its envelopes stay
+// zero, so the synthesis banks read the same zeros.
+[[gnu::always_inline]] inline void Chain::analysisTick(int32 a) {
+    if (resting.analysis) return;
+    analysis.controlTick();
+    resting.analysis = a == 0 && skipAtRest && analysis.atRest();
 }
 
 // The carriers run module by module across the voices: no module state is shared
@@ -366,6 +402,62 @@ void Chain::voiceCarriers(int n, int32* out) {
     if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
 }
 
+// The phasers of blocks 0..n-1 on a[0..n-1] when some block is quiet: those at
+// rest with a zero input only move their LFOs on; the others run side by side, and
+// one that ran on a zero input is marked when it has come to rest. Out of line, so
+// that the road of the playing blocks stays as short as it was.
+[[gnu::noinline]] void Chain::quietPhasers(int n, int32* a, bool look) {
+    Phaser* ph[kBlocks] = {};
+    int32 x[kBlocks] = {}, cf[kBlocks] = {}, spread[kBlocks] = {};
+    int at[kBlocks] = {};
+    int m = 0;
+    for (int j = 0; j < n; ++j) {
+        Phaser& phaser = blocks[j].ph;
+        const std::uint32_t bit = 1u << j;
+        if (resting.phaser & bit) {
+            if (a[j] == 0) {
+                phaser.restSample(flowRoute(j, kPhCfMod), flowRoute(j, kPhSpreadMod));
+                continue;
+            }
+            phaser.wake();
+            resting.phaser &= ~bit;
+        }
+        ph[m] = &phaser;
+        cf[m] = flowRoute(j, kPhCfMod);
+        spread[m] = flowRoute(j, kPhSpreadMod);
+        x[m] = a[j];
+        at[m++] = j;
+    }
+    Phaser::processEach(ph, m, x, cf, spread);
+    for (int i = 0; i < m; ++i) {
+        const int j = at[i];
+        if (look && a[j] == 0 && ph[i]->atRest()) resting.phaser |= 1u << j;
+        a[j] = x[i];
+    }
+}
+
+// The choruses of blocks 0..n-1 when some block is quiet, likewise.
+[[gnu::noinline]] void Chain::quietChoruses(int n, int32* a, int32* r, bool look) {
+    for (int j = 0; j < n; ++j) {
+        StereoChorus& ch = blocks[j].ch;
+        const std::uint32_t bit = 1u << j;
+        if (resting.chorus & bit) {
+            if (a[j] == 0) {
+                ch.restSample();
+                r[j] = 0;
+                continue;
+            }
+            ch.wake();
+            resting.chorus &= ~bit;
+        }
+        const bool silent = a[j] == 0;
+        const Stereo c = ch.processSample(a[j]);
+        a[j] = c.left;
+        r[j] = c.right;
+        if (look && silent && ch.atRest()) resting.chorus |= bit;
+    }
+}
+
 // The output blocks run module by module across the blocks, as the carriers do:
 // the Chain's mixers, gains and panner that every block uses hold settings only.
 void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, int main) {
@@ -438,7 +530,13 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     if (on(p.odOn)) each([&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
     if (compOn && p.compOutPosition == kCompLate)
         each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
-    if (on(p.phOn)) {
+    // A stage takes the road that may skip while one of its kind rests, or at the
+    // end of a control period, when a zero input lets the stages be looked at.
+    const bool look = skipAtRest && controlPhase == kLastControlPhase;
+    const auto quiet = [&](std::uint32_t rests) { return rests != 0 || (look && anyZero(a, n)); };
+    if (on(p.phOn) && quiet(resting.phaser)) {
+        quietPhasers(n, a, look);
+    } else if (on(p.phOn)) {
         Phaser* ph[kBlocks];
         int32 cf[kBlocks];
         int32 spread[kBlocks];
@@ -450,7 +548,9 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
         Phaser::processEach(ph, n, a, cf, spread);
     }
 
-    if (on(p.chOn)) {
+    if (on(p.chOn) && quiet(resting.chorus)) {
+        quietChoruses(n, a, r, look);
+    } else if (on(p.chOn)) {
         each([&](int j) {
             const Stereo c = blocks[j].ch.processSample(a[j]);
             a[j] = c.left;
@@ -581,6 +681,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
 
     const int32 a = on(p.vphOn) ? vph.processSample(v, 0, 0) : v;
     const bool tick = analysis.processAudio(a);
+    if (resting.analysis && a != 0) resting.analysis = false;
 
     // External carrier.
     const bool extOn = p.carrierScR.on || p.carrierMainL.on;
@@ -611,14 +712,14 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
         if (extOn) q = satAdd(q, ext);
         carrierOut[0] = q;
-        int32 y = synthesis.processAudio(q, tick);
+        int32 y = synthesisSample(synthesis, resting.sharedSynthesis, 1, q, tick);
         if (monitor) y = a;
         if (postFirst) y = vca(y, postWord);
         out[0] = y;
         nextLink = y;
         if (tick) {
-            analysis.controlTick();
-            synthesis.controlTick(analysis);
+            analysisTick(a);
+            synthesisTick(synthesis, resting.sharedSynthesis, 1, q);
         }
     } else {
         blocksUsed = std::min(activeVoices, Chain::kBlocks);
@@ -628,12 +729,14 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             synthGain.processEach(x, blocksUsed);
         }
         int32 sum = 0;
+        // A local set stays in a register across the banks' calls.
+        std::uint32_t rests = resting.synthesis;
         for (int k = 0; k < blocksUsed; ++k) {
             Voice& V = voices[k];
             int32 q = x[k];
             if (extOn) q = satAdd(q, ext);
             carrierOut[k] = q;
-            int32 y = V.synthesis.processAudio(q, tick);
+            int32 y = synthesisSample(V.synthesis, rests, 1u << k, q, tick);
             if (monitor) y = a;
             if (postFirst) y = vca(y, V.postWord);
             out[k] = y;
@@ -641,9 +744,11 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         }
         nextLink = sum;
         if (tick) {
-            analysis.controlTick();
-            for (int k = 0; k < blocksUsed; ++k) voices[k].synthesis.controlTick(analysis);
+            analysisTick(a);
+            for (int k = 0; k < blocksUsed; ++k)
+                synthesisTick(voices[k].synthesis, rests, 1u << k, carrierOut[k]);
         }
+        resting.synthesis = rests;
     }
 
     int32 left[Chain::kBlocks] = {};

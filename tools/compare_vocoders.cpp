@@ -1,8 +1,9 @@
 // Times vocoder LV2 plug-ins side by side in one run on one machine: this plug-in in
-// three set-ups against peer vocoders, each on the same 20 s voice at 48 kHz in
+// several set-ups against peer vocoders, each on the same 20 s voice at 48 kHz in
 // 256-sample blocks. The peers get a chord on their carrier input; this plug-in plays
 // the chord from MIDI. Prints CPU seconds per second of audio, the best of three runs,
-// and each ratio to the first peer row.
+// and each ratio to the first peer row. The idle rows of this plug-in (fewer notes, no
+// notes, no voice on the input) also print their share of the same set-up playing.
 //
 // Usage: compare_vocoders <this plug-in's bundle directory> <its plug-in URI>
 // Built and run by tools/compare_vocoders.sh.
@@ -79,7 +80,7 @@ std::vector<float> makeCarrier(int keys) {
             ph[k] -= std::floor(ph[k]);
             s += 2 * ph[k] - 1;
         }
-        c[i] = float(0.5 * s / keys);
+        c[i] = keys > 0 ? float(0.5 * s / keys) : 0.0f;
     }
     return c;
 }
@@ -103,7 +104,8 @@ struct Urids {
 
 // What one timed row runs: the plug-in, control values by port symbol, which audio
 // input symbols get the voice and which the carrier, and for this plug-in a preset,
-// the voice count and the keys it plays.
+// the voice count and the keys it plays, and the label of the row its cost is compared
+// with (an idle row with the same set-up playing).
 struct Setup {
     std::string label;
     std::string uri;
@@ -112,6 +114,7 @@ struct Setup {
     int presetIndex = -1; // this plug-in only
     int voices = 0;
     int keys = 4;
+    std::string versus;
 };
 
 // Where a preset's control port values go.
@@ -371,14 +374,51 @@ int main(int argc, char** argv) {
         {"lv2vocoder", "http://home.gna.org/lv2vocoder/1", {}, {"formant"}, {"carrier"}},
         {"MDA Vocoder", "http://drobilla.net/plugins/mda/Vocoder", {}, {"left_in"}, {"right_in"}},
         {"this, preset 0, 4 voices", self, {}, {"audio_in_1"}, {}, 0, 4, 4},
+        {"this, preset 0, 4 voices, no notes",
+         self,
+         {},
+         {"audio_in_1"},
+         {},
+         0,
+         4,
+         0,
+         "this, preset 0, 4 voices"},
         {"this, per-voice preset, 16 voices", self, {}, {"audio_in_1"}, {}, 2, 16, 16},
+        {"this, per-voice preset, 16 v., 4 notes",
+         self,
+         {},
+         {"audio_in_1"},
+         {},
+         2,
+         16,
+         4,
+         "this, per-voice preset, 16 voices"},
+        {"this, per-voice preset, 16 v., no notes",
+         self,
+         {},
+         {"audio_in_1"},
+         {},
+         2,
+         16,
+         0,
+         "this, per-voice preset, 16 voices"},
+        {"this, per-voice preset, 16 v., silent",
+         self,
+         {},
+         {},
+         {},
+         2,
+         16,
+         0,
+         "this, per-voice preset, 16 voices"},
         {"this, shared preset, 32 voices", self, {}, {"audio_in_1"}, {}, 9, 32, 32},
     };
 
     const std::vector<float> voice = makeVoice();
     Runner runner(world);
     double reference = 0;
-    std::printf("%-36s %10s %8s %10s\n", "plug-in", "CPU s/s", "ratio", "out rms");
+    std::map<std::string, double> cost; // by label, for the rows compared with another
+    std::printf("%-40s %10s %8s %10s %8s\n", "plug-in", "CPU s/s", "ratio", "out rms", "vs row");
     // With a label part, only the set-ups whose labels hold it run (for a profiler).
     const std::string only = argc == 4 ? argv[3] : "";
     for (const Setup& s : setups) {
@@ -394,11 +434,16 @@ int main(int argc, char** argv) {
             best = std::min(best, t);
         }
         if (best < 0) {
-            std::printf("%-36s %10s\n", s.label.c_str(), "unavailable");
+            std::printf("%-40s %10s\n", s.label.c_str(), "unavailable");
             continue;
         }
         if (reference == 0) reference = best;
-        std::printf("%-36s %10.4f %7.2fx %10.4f\n", s.label.c_str(), best, best / reference, rms);
+        cost[s.label] = best;
+        std::printf("%-40s %10.4f %7.2fx %10.4f", s.label.c_str(), best, best / reference, rms);
+        // "vs row": the share of the compared row's cost, when that row ran.
+        if (const auto it = cost.find(s.versus); it != cost.end() && it->second > 0)
+            std::printf(" %7.2fx", best / it->second);
+        std::printf("\n");
     }
     lilv_world_free(world);
     return 0;

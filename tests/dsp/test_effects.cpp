@@ -495,5 +495,39 @@ TEST(EffectsAndMixers, ExtremeWordsAndInputsStayInRange) {
     }
 }
 
+// A phaser or chorus at rest may skip its zero samples through restSample: against
+// one fed the zeros through processSample, at every offset of a setter (a knob or a
+// ramped word) against the control ticks, the outputs after the rest agree.
+TEST(EffectsAtRest, RestSamplesMatchZeroSamples) {
+    const auto signal = [](int i) { return static_cast<int>(2e6 * std::sin(i * 0.037)); };
+    for (int offset = 0; offset < 8; ++offset) {
+        SCOPED_TRACE(offset);
+        Phaser run, rest;
+        StereoChorus runCh(77), restCh(77);
+        ASSERT_TRUE(run.atRest() && runCh.atRest());
+        for (int i = 0; i < 41 + offset; ++i) {
+            const int cf = i * 1000, spread = -i * 500; // modulation moves during the rest
+            EXPECT_EQ(run.processSample(0, cf, spread), 0);
+            rest.restSample(cf, spread);
+            const Stereo c = runCh.processSample(0);
+            EXPECT_EQ(c.left | c.right, 0);
+            restCh.restSample();
+        }
+        for (Phaser* p : {&run, &rest}) {
+            p->setParam(Phaser::Param::centerFreq, 100);
+            p->setWord(Phaser::Param::depth, 0x300000);
+        }
+        for (StereoChorus* c : {&runCh, &restCh}) c->setParam(StereoChorus::Param::amount, 90);
+        restCh.wake(); // the phaser's setters woke it
+        for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(run.processSample(signal(i), 0, 0), rest.processSample(signal(i), 0, 0)) << i;
+            const Stereo a = runCh.processSample(signal(i)), b = restCh.processSample(signal(i));
+            ASSERT_EQ(a.left, b.left) << i;
+            ASSERT_EQ(a.right, b.right) << i;
+        }
+        EXPECT_FALSE(run.atRest() || runCh.atRest());
+    }
+}
+
 } // namespace
 } // namespace zarn

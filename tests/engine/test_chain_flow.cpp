@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -502,6 +503,90 @@ TEST(ChainFlow, LinkedInputDynamicsCarryThePreviousSynthesisOutput) {
         ASSERT_EQ(offLink->processSample(x, 0), off->processSample(x, 0)) << n;
     }
     EXPECT_LE(worst, 2); // the gate gain of one sample later
+}
+
+// Stages at rest are skipped while their input stays zero. A Chain that skips and
+// one that never does (skipAtRest off) hear the same script: a long silence with no
+// notes, a patch change in the silence, a voice without notes, notes on the voice, a
+// release into silence and a note after it; every output word must agree, and the skipping Chain
+// must have found its idle stages at rest during the first silence.
+TEST(ChainFlow, StagesAtRestResumeAsIfTheyHadRun) {
+    const Patch carrier = with(initPatch(), {{"osc1.type", "2"},
+                                             {"osc2.type", "2"},
+                                             {"osc2.coarse", "71"},
+                                             {"cmix.type", "1"},
+                                             {"cmix.src1", "0"},
+                                             {"cmix.src2", "1"},
+                                             {"cmix.src3", "99"},
+                                             {"vca.on", "1"},
+                                             {"vca.release", "20"},
+                                             {"ph.on", "1"},
+                                             {"ch.on", "1"},
+                                             {"midi.voices", "4"}});
+    struct Case {
+        const char* name;
+        Patch patch;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"per voice", with(carrier, {{"arch.synthesis", "0"}}), false},
+        {"shared", with(carrier, {{"arch.synthesis", "1"}}), true},
+        {"per voice, post first, filtered carrier",
+         with(carrier, {{"arch.synthesis", "0"},
+                        {"post.on", "1"},
+                        {"post.position", "0"},
+                        {"cf.type", "1"},
+                        {"vca.position", "1"}}),
+         false},
+        {"per voice, linked input gate",
+         with(carrier, {{"arch.synthesis", "0"}, {"gate.in.on", "1"}, {"gate.in.link", "1"}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto skipping = makeChain(c.patch);
+        const auto reference = makeChain(c.patch);
+        reference->skipAtRest = false;
+        int at = 0;
+        bool same = true;
+        const auto play = [&](int n, bool voice) {
+            uint32 lcg = 5;
+            for (int i = 0; i < n && same; ++i, ++at) {
+                const int32 in = voice ? noiseInput(lcg) : 0;
+                same = skipping->processSample(in, in) == reference->processSample(in, in);
+            }
+            EXPECT_TRUE(same) << "first difference at sample " << at - 1;
+        };
+        const auto both = [&](auto&& f) {
+            f(skipping->polyAllocator);
+            f(reference->polyAllocator);
+        };
+
+        play(kRate / 2, false);
+        const Chain::Resting& r = skipping->resting;
+        EXPECT_TRUE(r.analysis);
+        EXPECT_EQ(c.shared ? r.sharedSynthesis : r.synthesis, c.shared ? 1u : 0xFu);
+        EXPECT_TRUE(r.phaser & r.chorus & 1);
+        // New settings reach resting stages (a phaser places its stages from them).
+        const Patch moved = with(c.patch, {{"ph.center", "90"}, {"ph.rate", "100"}});
+        skipping->setPatch(moved);
+        reference->setPatch(moved);
+        play(kRate / 50, false);
+        play(kRate / 10, true);
+        EXPECT_FALSE(r.analysis);
+        both([](VoiceAllocator& a) { a.noteOn(60); });
+        play(kRate / 5, true);
+        // The note's bank runs (per voice, only one of the four).
+        EXPECT_EQ(c.shared ? 1 - int(r.sharedSynthesis) : 4 - std::popcount(r.synthesis), 1);
+        both([](VoiceAllocator& a) { a.noteOff(60); });
+        play(kRate, false);
+        both([](VoiceAllocator& a) { a.noteOn(67); });
+        play(kRate / 5, true);
+        // The reference never marks anything.
+        const Chain::Resting& none = reference->resting;
+        EXPECT_FALSE(none.analysis || none.sharedSynthesis || none.synthesis || none.phaser ||
+                     none.chorus);
+    }
 }
 
 } // namespace
