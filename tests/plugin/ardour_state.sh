@@ -58,7 +58,19 @@ sed -i 's|\(StateString> \)"[^"]*"|\1"-1.ABCD"|' "$saved"
 sed -i 's|<Locations/>|<Locations><Location id="90000" name="session" start="a0" end="a282240000" flags="IsSessionRange" locked="0" timestamp="1" cue="0"/></Locations>|' \
   "$session/sess.ardour"
 
-ardour export ardour7-export -o "$work/out.wav" "$session" sess
+# Ardour 7.3's export tool aborts now and then as it tears its export channels down (about
+# one run in six here, also on a session without any plug-in: "double free or corruption"
+# in PortExportChannel's destructor). An abort is tried again, a few times; any other
+# failure, or aborts every time, fails the run.
+for try in 1 2 3 4 5; do
+  rm -f "$work/out.wav"
+  status=0
+  timeout 120 ardour7-export -o "$work/out.wav" "$session" sess >"$work/export.log" 2>&1 ||
+    status=$?
+  [ "$status" -eq 134 ] || break
+  echo "ardour7-export aborted (try $try); again"
+done
+[ "$status" -eq 0 ] || fail "ardour7-export exited with status $status"
 [ -s "$work/out.wav" ] || fail "no exported file"
 seconds=$(soxi -D "$work/out.wav")
 [ "$seconds" = 1.000000 ] || fail "exported $seconds s, not 1 s"
