@@ -13,6 +13,10 @@ jobs=$((jobs < 8 ? jobs : 8))
 # Nothing in a test run asks the maker's feed; the update check's own tests clear this
 # and use a server of their own on the loopback address.
 export QUORVANE_NO_UPDATE_CHECK=1
+# No test needs an X server but the editor window's, which starts an Xvfb of its own on
+# the first free display. Without DISPLAY the framework opens ":0", which may be that
+# Xvfb, and a test still connected when it exits dies of an X I/O error.
+export DISPLAY=:none
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZARN_WERROR=ON -DZARN_SKIN_ART=ON
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
