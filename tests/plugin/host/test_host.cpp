@@ -457,19 +457,24 @@ TEST_P(Host, ControlPortsSetTheParametersAndPortsLeftAloneOverrideNothing) {
     play(*in, 4, 512, {{0, note(57, true)}, {0, note(64, true)}});
     const auto loud = play(*in, 4, 512);
 
-    // Plays from the next block: the output trim, down 24 dB, after its 20 ms ramp.
+    // Plays from the next block: the output trim, down 24 dB, after its 20 ms ramp. What
+    // the plug-in reports is gathered from here on: on a slow machine its timer may pass
+    // the new value on within these blocks already.
+    std::map<std::string, float> seen;
+    const auto gather = [&](const auto& played) {
+        for (const auto& [uri, v] : reported(played.params)) seen[uri.substr(kUri.size() + 1)] = v;
+        return played;
+    };
     *in->control("output") = -24.0f;
-    play(*in, 3, 512);
-    const auto quiet = play(*in, 4, 512);
+    gather(play(*in, 3, 512));
+    const auto quiet = gather(play(*in, 4, 512));
     EXPECT_LT(quiet.peak, loud.peak * 0.2f);
 
     // Reaches the parameter within a timer tick or two.
     *in->control("knob3") = 99.0f;
-    std::map<std::string, float> seen;
     for (int b = 0; b < int(rate) / 512 && (seen["knob3"] != 99.0f || seen["output"] != -24.0f);
          ++b) {
-        for (const auto& [uri, v] : reported(play(*in, 1, 512).params))
-            seen[uri.substr(kUri.size() + 1)] = v;
+        gather(play(*in, 1, 512));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(seen["knob3"], 99.0f);
