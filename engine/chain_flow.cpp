@@ -853,7 +853,8 @@ uint64_t Chain::processSample(int32 main, int32 second) {
     const bool tick = analysis.processAudio(a);
     if (resting.analysis && a != 0) resting.analysis = false;
 
-    // The external carrier: the clamped second input, whatever the voice input.
+    // What the synthesis reads; the external carrier takes the clamped second input
+    // whatever the voice input is.
     SynthesisInput in;
     in.a = a;
     in.tick = tick;
@@ -871,6 +872,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         shared ? sharedSynthesisSample(in, out) : perVoiceSynthesisSample(in, blocksUsed, out);
     const uint64_t stereo = outputMix(blocksUsed, out, linked, lk, v, main);
 
+    // The next sample's link, and the control tick at the end of every fourth sample.
     linkWord = nextLink;
     if (controlPhase == kLastControlPhase) controlTick();
     ++sampleCounter;
