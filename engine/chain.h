@@ -327,8 +327,29 @@ class Chain {
     // ---- the per-sample flow ----
     // One island sample: bits 0..31 the left word, 32..63 the right word.
     std::uint64_t processSample(int32 main, int32 second);
-    // The carriers of voices 0..n-1 into out[0..n-1].
+    // The steps of a sample: the voice signal and the analysis input,
+    int32 modulatorInput(int32 main, int32 secondInput);
+    int32 voiceSignal(int32 m, int32 main);
+    int32 voiceFilter(int32 m);
+    void mainFollowers(int32 main);
+    bool inputDynamics(int32& v, int32& lk);
+    int32 analysisInput(int32 v);
+    // the synthesis, shared or per voice, and the output blocks with the ring path.
+    struct SynthesisInput;
+    int32 sharedSynthesisSample(const SynthesisInput& in, int32* out);
+    int32 perVoiceSynthesisSample(const SynthesisInput& in, int n, int32* out);
+    std::uint64_t outputMix(int n, const int32* out, bool linked, int32 lk, int32 v, int32 main);
+    // The carriers of voices 0..n-1 into out[0..n-1], and their steps.
     void voiceCarriers(int n, int32* out);
+    struct CarrierRows;
+    void carrierOscillator(int i, int n, const int32* note, CarrierRows& s);
+    void carrierSlaves(int n, CarrierRows& s);
+    void carrierNoiseSource(int n, CarrierRows& s);
+    void carrierEdgeSources(int n, const int32* note, CarrierRows& s);
+    void carrierLateSources(int n, const int32* note, CarrierRows& s);
+    void carrierMix(int n, const CarrierRows& s, int32* x);
+    void carrierInserts(int n, int32* x);
+    void carrierFilter(int n, const int32* note, int32* x);
     int slaveMaster(const SlaveParams& slave, const Voice& voice) const;
     int carrierVca(int x, const Voice& voice) const;
     // Output blocks 0..n-1, each given its envelope word env[j] and its input in

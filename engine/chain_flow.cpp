@@ -5,6 +5,7 @@
 // Everything here runs per sample or per control tick, so it only reads the
 // applied patch and the words that patch application derived; no setter runs.
 #include "engine/chain.h"
+#include "patch/runs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,11 @@ constexpr int kLastControlPhase = 3;     // the control tick ends this sample
 // The master words of a slave and of an LFO that run from a fixed word.
 constexpr int32 kSlaveFixedMaster = 115212;
 constexpr int32 kLfoFixedMaster = 7200;
+
+// f(k) for k = 0..n-1: a stage across the voices or blocks.
+template <class F> [[gnu::always_inline]] inline void forEach(int n, F&& f) {
+    for (int k = 0; k < n; ++k) f(k);
+}
 
 inline bool on(int32 v) {
     return v != 0;
@@ -120,146 +126,152 @@ int Chain::lfoMaster(const LfoParams& lfo, const Voice& voice) const {
     resting.analysis = a == 0 && skipAtRest && analysis.atRest();
 }
 
-// The carriers run module by module across the voices: no module state is shared
-// between voices (the Chain's mixers and crossfade that they use hold settings
-// only), so each selector is read once per sample and each stage is a short loop.
-void Chain::voiceCarriers(int n, int32* out) {
-    const Patch& p = patch;
-    const bool tick0 = controlPhase == 0;
-    const auto each = [n](auto&& f) {
-        for (int k = 0; k < n; ++k) f(k);
-    };
-    const auto rv = [&](int k, int route) { return flowRoute(k, route); };
-
-    int32 note[kVoices];
-    each([&](int k) { note[k] = noteSignal(k); });
-
-    // Source rows, marked in rows as each is computed; a source not computed (yet)
-    // reads the zero row.
-    int32 src[kSources][kVoices];
+// The carrier sources across the voices, one row of words per source, each marked
+// as it is computed; a source not computed (yet) reads the zero row.
+struct Chain::CarrierRows {
     static constexpr int32 kNone[kVoices] = {};
+    int32 src[kSources][kVoices];
     const int32* rows[kSources];
-    std::fill(std::begin(rows), std::end(rows), kNone);
-    const auto row = [&](int32 s) { return s >= 0 && s < kSources ? rows[s] : kNone; };
-    const auto produce = [&](int s) -> int32* {
+
+    CarrierRows() { std::fill(std::begin(rows), std::end(rows), kNone); }
+    const int32* row(int32 s) const { return s >= 0 && s < kSources ? rows[s] : kNone; }
+    int32* produce(int s) {
         rows[s] = src[s];
         return src[s];
-    };
-
-    // Oscillators 1 and 2: each offers its frequency to slaves, slave LFOs and the
-    // sine bank, the master oscillator too (it changes only on control ticks).
-    for (int i = 0; i < 2; ++i) {
-        int32* s = src[i];
-        const int pitch1 = kOscPitch1 + i, pitch2 = kOscPitch2 + i, pwm = kOscPwm + i;
-        switch (p.osc[i].type) {
-        case kOscMaster:
-            each([&](int k) {
-                Voice& V = voices[k];
-                if (tick0) V.masterOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2));
-                V.oscPitch[i] = V.masterOsc[i].frequency;
-            });
-            break;
-        case kOscA:
-            rows[i] = s;
-            each([&](int k) {
-                Voice& V = voices[k];
-                s[k] = V.oscA[i].processSample(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm),
-                                               rv(k, kOscSync + i), 0);
-                V.oscPitch[i] = V.oscA[i].frequency;
-            });
-            break;
-        case kOscB:
-            rows[i] = s;
-            each([&](int k) {
-                Voice& V = voices[k];
-                if (tick0) V.oscB[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm));
-                s[k] = V.oscB[i].processSample(0);
-                V.oscPitch[i] = V.oscB[i].frequency;
-            });
-            break;
-        case kOscSpectral:
-            rows[i] = s;
-            each([&](int k) {
-                Voice& V = voices[k];
-                if (tick0) V.spectralOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
-                s[k] = V.spectralOsc[i].processSample(0);
-                V.oscPitch[i] = V.spectralOsc[i].frequency;
-            });
-            break;
-        case kOscFormant:
-            rows[i] = s;
-            each([&](int k) {
-                Voice& V = voices[k];
-                if (tick0) V.formantOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
-                s[k] = V.formantOsc[i].processSample();
-                V.oscPitch[i] = V.formantOsc[i].frequency;
-            });
-            break;
-        default:
-            each([&](int k) { voices[k].oscPitch[i] = 0; });
-            break;
-        }
     }
+};
 
-    // Slaves 1..3, then slave 4, which has no sine type.
+// Oscillator i: it offers its frequency to slaves, slave LFOs and the sine bank, the
+// master oscillator too (it changes only on control ticks).
+[[gnu::always_inline]] inline void Chain::carrierOscillator(int i, int n, const int32* note,
+                                                            CarrierRows& s) {
+    const bool tick0 = controlPhase == 0;
+    const int pitch1 = kOscPitch1 + i, pitch2 = kOscPitch2 + i, pwm = kOscPwm + i;
+    const auto rv = [&](int k, int route) { return flowRoute(k, route); };
+    switch (patch.osc[i].type) {
+    case kOscMaster:
+        forEach(n, [&](int k) {
+            Voice& V = voices[k];
+            if (tick0) V.masterOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2));
+            V.oscPitch[i] = V.masterOsc[i].frequency;
+        });
+        break;
+    case kOscA: {
+        int32* x = s.produce(i);
+        forEach(n, [&](int k) {
+            Voice& V = voices[k];
+            x[k] = V.oscA[i].processSample(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm),
+                                           rv(k, kOscSync + i), 0);
+            V.oscPitch[i] = V.oscA[i].frequency;
+        });
+        break;
+    }
+    case kOscB: {
+        int32* x = s.produce(i);
+        forEach(n, [&](int k) {
+            Voice& V = voices[k];
+            if (tick0) V.oscB[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), rv(k, pwm));
+            x[k] = V.oscB[i].processSample(0);
+            V.oscPitch[i] = V.oscB[i].frequency;
+        });
+        break;
+    }
+    case kOscSpectral: {
+        int32* x = s.produce(i);
+        forEach(n, [&](int k) {
+            Voice& V = voices[k];
+            if (tick0) V.spectralOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
+            x[k] = V.spectralOsc[i].processSample(0);
+            V.oscPitch[i] = V.spectralOsc[i].frequency;
+        });
+        break;
+    }
+    case kOscFormant: {
+        int32* x = s.produce(i);
+        forEach(n, [&](int k) {
+            Voice& V = voices[k];
+            if (tick0) V.formantOsc[i].controlTick(note[k], rv(k, pitch1), rv(k, pitch2), 0);
+            x[k] = V.formantOsc[i].processSample();
+            V.oscPitch[i] = V.formantOsc[i].frequency;
+        });
+        break;
+    }
+    default:
+        forEach(n, [&](int k) { voices[k].oscPitch[i] = 0; });
+        break;
+    }
+}
+
+// Slaves 1..3, then slave 4, which has no sine type.
+[[gnu::always_inline]] inline void Chain::carrierSlaves(int n, CarrierRows& s) {
     for (int i = 0; i < 4; ++i) {
-        const SlaveParams& sp = p.slv[i];
-        const int n = i < 3 ? 2 + i : kSrcSlave4;
-        int32* s = src[n];
+        const SlaveParams& sp = patch.slv[i];
+        const int source = i < 3 ? kSrcSlave1 + i : kSrcSlave4;
         const auto master = [&](int k) { return slaveMaster(sp, voices[k]); };
         switch (sp.type) {
-        case kSlaveC:
-            rows[n] = s;
-            each([&](int k) {
-                s[k] = voices[k].slaveC[i].processSample(master(k), rv(k, kSlvFma + i));
+        case kSlaveC: {
+            int32* x = s.produce(source);
+            forEach(n, [&](int k) {
+                x[k] = voices[k].slaveC[i].processSample(master(k), flowRoute(k, kSlvFma + i));
             });
             break;
-        case kSlaveB:
-            rows[n] = s;
-            each([&](int k) {
-                s[k] = voices[k].slaveB[i].processSample(master(k), rv(k, kSlvPwm + i));
+        }
+        case kSlaveB: {
+            int32* x = s.produce(source);
+            forEach(n, [&](int k) {
+                x[k] = voices[k].slaveB[i].processSample(master(k), flowRoute(k, kSlvPwm + i));
             });
             break;
+        }
         case kSlaveE:
             if (i < 3) {
-                rows[n] = s;
-                each([&](int k) { s[k] = voices[k].slaveE[i].processSample(master(k), 0); });
+                int32* x = s.produce(source);
+                forEach(n, [&](int k) { x[k] = voices[k].slaveE[i].processSample(master(k), 0); });
             }
             break;
         default:
             break;
         }
     }
+}
 
-    if (on(p.noiseOn)) {
-        int32* s = produce(kSrcNoise);
-        each([&](int k) { s[k] = voices[k].carrierNoise.processSample(); });
-        if (on(p.noiseHpOn)) each([&](int k) { s[k] = voices[k].noiseHp.processSample(s[k]); });
-        if (on(p.nshelfOn)) each([&](int k) { s[k] = voices[k].nshelf.processSample(s[k]); });
-    }
+[[gnu::always_inline]] inline void Chain::carrierNoiseSource(int n, CarrierRows& s) {
+    const Patch& p = patch;
+    if (!runs::carrierNoise(p)) return;
+    int32* x = s.produce(kSrcNoise);
+    forEach(n, [&](int k) { x[k] = voices[k].carrierNoise.processSample(); });
+    if (runs::noiseHp(p)) forEach(n, [&](int k) { x[k] = voices[k].noiseHp.processSample(x[k]); });
+    if (runs::noiseShelf(p))
+        forEach(n, [&](int k) { x[k] = voices[k].nshelf.processSample(x[k]); });
+}
 
-    // spk: a flip-flop on the trigger's rising edge pings a resonant filter. The
-    // trigger sees only the sources computed so far.
-    if (on(p.spkOn)) {
-        const int32* t = row(p.spkTrig);
-        int32* s = produce(kSrcSpk);
+// The sources that toggle on a trigger's rising edge; each trigger sees only the
+// sources computed before it.
+[[gnu::always_inline]] inline void Chain::carrierEdgeSources(int n, const int32* note,
+                                                             CarrierRows& s) {
+    const Patch& p = patch;
+    // spk: a flip-flop on the trigger's rising edge pings a resonant filter.
+    if (runs::spike(p)) {
+        const int32* t = s.row(p.spkTrig);
+        int32* x = s.produce(kSrcSpk);
         const bool shift = spkShift;
-        each([&](int k) {
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             if (t[k] > 0 && V.spkPrev <= 0) V.spkState = V.spkNext;
             V.spkPrev = t[k];
-            const int32 h = V.spkFilter.processSample(V.spkState, note[k], rv(k, kSpkFm)).high;
-            s[k] = shift ? offsetVca(h, V.spkState) : vca(h, V.spkState);
+            const int32 h =
+                V.spkFilter.processSample(V.spkState, note[k], flowRoute(k, kSpkFm)).high;
+            x[k] = shift ? offsetVca(h, V.spkState) : vca(h, V.spkState);
         });
     }
 
     // Sub divider: stage A toggles on the trigger's rising edge, stage B on A's.
-    if (on(p.subOn)) {
-        const int32* t = row(p.subTrig);
+    if (runs::sub(p)) {
+        const int32* t = s.row(p.subTrig);
         const int32 offsetA = subOffset[0].offsetWord, offsetB = subOffset[1].offsetWord;
-        int32* a = produce(kSrcSubA);
-        int32* b = produce(kSrcSubB);
-        each([&](int k) {
+        int32* a = s.produce(kSrcSubA);
+        int32* b = s.produce(kSrcSubB);
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             if (t[k] > 0 && V.subPrev <= 0) V.subA = V.subNextA;
             V.subPrev = t[k];
@@ -269,62 +281,76 @@ void Chain::voiceCarriers(int n, int32* out) {
             b[k] = satAdd(V.subB, offsetB);
         });
     }
+}
 
-    if (on(p.drumOn)) {
-        int32* s = produce(kSrcDrum);
-        each([&](int k) { s[k] = voices[k].drum.processSample(); });
+// The sources after the triggered ones, which no trigger sees.
+[[gnu::always_inline]] inline void Chain::carrierLateSources(int n, const int32* note,
+                                                             CarrierRows& s) {
+    const Patch& p = patch;
+    if (runs::drum(p)) {
+        int32* x = s.produce(kSrcDrum);
+        forEach(n, [&](int k) { x[k] = voices[k].drum.processSample(); });
     }
 
-    if (on(p.nkeyOn)) {
-        const int32* noise = row(kSrcNoise);
-        int32* s = produce(kSrcNoiseKey);
-        each([&](int k) {
+    if (runs::noiseKey(p)) {
+        const int32* noise = s.row(kSrcNoise);
+        int32* x = s.produce(kSrcNoiseKey);
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             const int32 key = V.nkeyFilter.processSample(modWord, note[k], 0, 0, 0);
-            s[k] = V.nkeyGate.processSample(noise[k], 0, key).left;
+            x[k] = V.nkeyGate.processSample(noise[k], 0, key).left;
         });
     }
 
-    if (on(p.vdivOn)) {
-        int32* a = produce(kSrcDivA);
-        int32* b = produce(kSrcDivB);
-        each([&](int k) {
+    if (runs::voiceDivider(p)) {
+        int32* a = s.produce(kSrcDivA);
+        int32* b = s.produce(kSrcDivB);
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
-            a[k] = V.vdivFilter[0].processSample(vdivWord[0], note[k], rv(k, kVdivAFm)).low;
-            b[k] = V.vdivFilter[1].processSample(vdivWord[1], note[k], rv(k, kVdivBFm)).low;
+            a[k] = V.vdivFilter[0].processSample(vdivWord[0], note[k], flowRoute(k, kVdivAFm)).low;
+            b[k] = V.vdivFilter[1].processSample(vdivWord[1], note[k], flowRoute(k, kVdivBFm)).low;
         });
     }
 
-    if (on(p.sbOn)) {
-        const int32* mix = p.sbMixin < kSineBankMixable ? row(p.sbMixin) : kNone;
+    if (runs::sineBank(p)) {
+        const int32* mix = p.sbMixin < kSineBankMixable ? s.row(p.sbMixin) : CarrierRows::kNone;
         const int master = on(p.sbMaster) ? 1 : 0;
-        int32* s = produce(kSrcSineBank);
-        each([&](int k) {
+        int32* x = s.produce(kSrcSineBank);
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
-            s[k] = V.sineBank.processSample(V.oscPitch[master], mix[k], rv(k, kSbSync), nullptr);
+            x[k] = V.sineBank.processSample(V.oscPitch[master], mix[k], flowRoute(k, kSbSync),
+                                            nullptr);
         });
     }
+}
 
-    int32* x = out;
-    if (p.cmixType == kCmix3) {
-        const int32 *a = row(p.cmixSrc[0]), *b = row(p.cmixSrc[1]), *c = row(p.cmixSrc[2]);
-        each([&](int k) { x[k] = cmixMixer.processSample(a[k], b[k], c[k]); });
-    } else if (p.cmixType == kCmix8) {
+// The carrier mixer of the sources into x.
+[[gnu::always_inline]] inline void Chain::carrierMix(int n, const CarrierRows& s, int32* x) {
+    const Patch& p = patch;
+    if (runs::cmix3(p)) {
+        const int32 *a = s.row(p.cmixSrc[0]), *b = s.row(p.cmixSrc[1]), *c = s.row(p.cmixSrc[2]);
+        forEach(n, [&](int k) { x[k] = cmixMixer.processSample(a[k], b[k], c[k]); });
+    } else if (runs::cmix8(p)) {
         const int32* r[8];
-        for (int i = 0; i < 8; ++i) r[i] = row(p.cmix8Src[i]);
-        each([&](int k) {
+        for (int i = 0; i < 8; ++i) r[i] = s.row(p.cmix8Src[i]);
+        forEach(n, [&](int k) {
             int in[8];
             for (int i = 0; i < 8; ++i) in[i] = r[i][k];
             x[k] = cmix8.processSample(in);
         });
     } else {
-        const int32* d = row(p.cmixDirect);
-        each([&](int k) { x[k] = d[k]; });
+        const int32* d = s.row(p.cmixDirect);
+        forEach(n, [&](int k) { x[k] = d[k]; });
     }
+}
 
+// The stages between the mixer and the filter: the carrier switch, the
+// voiced/unvoiced noise and the carrier chorus.
+[[gnu::always_inline]] inline void Chain::carrierInserts(int n, int32* x) {
+    const Patch& p = patch;
     // Carrier switch: the plain product, its low half carried into the next sample.
-    if (on(p.cswOn)) {
-        each([&](int k) {
+    if (runs::carrierSwitch(p)) {
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             const int64 prod = int64{x[k]} * V.csw.levelWord;
             x[k] = store(load(V.cswCarry) + prod);
@@ -332,58 +358,58 @@ void Chain::voiceCarriers(int n, int32* out) {
         });
     }
 
-    if (on(p.vuvOn)) {
+    if (runs::vuv(p)) {
         const bool direct = p.vuvNoiseDirect != 0;
         const bool swap = on(p.vuvSwap);
         const auto weights = vuvXfade.weights(vuvWord); // one modulation for every voice
-        each([&](int k) {
+        forEach(n, [&](int k) {
             int32 nz = voices[k].vuvNoise.processSample();
             if (!direct) nz = vuvNoiseMixer.processSample(nz, nz, nz);
             x[k] = XFade::mix(weights, swap ? nz : x[k], swap ? x[k] : nz);
         });
     }
 
-    if (on(p.cchOn)) {
-        each([&](int k) {
+    if (runs::carrierChorus(p)) {
+        forEach(n, [&](int k) {
             const Stereo c = voices[k].cch.processSample(x[k]);
             x[k] = cchMixer.processSample(c.left, c.right, 0);
         });
     }
+}
 
-    const bool vcaOn = on(p.vcaOn);
-    const auto voiceVca = [&] { each([&](int k) { x[k] = carrierVca(x[k], voices[k]); }); };
-    if (vcaOn && p.vcaPosition == kVcaBeforeFilter) voiceVca();
-
+[[gnu::always_inline]] inline void Chain::carrierFilter(int n, const int32* note, int32* x) {
+    const Patch& p = patch;
+    const auto rv = [&](int k, int route) { return flowRoute(k, route); };
     switch (p.cfType) {
     case kCfE:
-        each([&](int k) {
+        forEach(n, [&](int k) {
             x[k] = voices[k].cfE.processSample(x[k], note[k], rv(k, kCfFm1), rv(k, kCfFm2),
                                                rv(k, kCfResMod));
         });
         break;
     case kCfF:
-        each([&](int k) {
+        forEach(n, [&](int k) {
             x[k] = voices[k].cfF.processSample(x[k], note[k], rv(k, kCfFm1), rv(k, kCfFm2));
         });
         break;
     case kCfC:
-        each([&](int k) { x[k] = svfOut(voices[k].cfC.processSample(x[k]), p.cfMode); });
+        forEach(n, [&](int k) { x[k] = svfOut(voices[k].cfC.processSample(x[k]), p.cfMode); });
         break;
     case kCfD:
-        each([&](int k) {
+        forEach(n, [&](int k) {
             x[k] = svfOut(voices[k].cfD.processSample(x[k], note[k], rv(k, kCfFm1)), p.cfMode);
         });
         break;
     case kCfVowel:
-        each([&](int k) {
+        forEach(n, [&](int k) {
             x[k] = voices[k].cfVowel.processSample(x[k], rv(k, kCfVowelNav), rv(k, kCfVowelFm));
         });
         break;
     case kCfB:
-        each([&](int k) { x[k] = voices[k].cfB.processSample(x[k]); });
+        forEach(n, [&](int k) { x[k] = voices[k].cfB.processSample(x[k]); });
         break;
     case kCfBank:
-        each([&](int k) {
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             const int32 b0 = V.bankC[0].processSample(x[k]).band;
             const int32 b1 = V.bankC[1].processSample(x[k]).band;
@@ -396,9 +422,32 @@ void Chain::voiceCarriers(int n, int32* out) {
     default:
         break;
     }
+}
 
+// The carriers run module by module across the voices: no module state is shared
+// between voices (the Chain's mixers and crossfade that they use hold settings
+// only), so each selector is read once per sample and each stage is a short loop.
+void Chain::voiceCarriers(int n, int32* out) {
+    const Patch& p = patch;
+    int32 note[kVoices];
+    forEach(n, [&](int k) { note[k] = noteSignal(k); });
+
+    CarrierRows s;
+    for (int i = 0; i < 2; ++i) carrierOscillator(i, n, note, s);
+    carrierSlaves(n, s);
+    carrierNoiseSource(n, s);
+    carrierEdgeSources(n, note, s);
+    carrierLateSources(n, note, s);
+
+    int32* x = out;
+    carrierMix(n, s, x);
+    carrierInserts(n, x);
+    const bool vcaOn = runs::vca(p);
+    const auto voiceVca = [&] { forEach(n, [&](int k) { x[k] = carrierVca(x[k], voices[k]); }); };
+    if (vcaOn && p.vcaPosition == kVcaBeforeFilter) voiceVca();
+    carrierFilter(n, note, x);
     if (p.shelfPosition == kShelfCarrier)
-        each([&](int k) { x[k] = voices[k].shelf.processSample(x[k]); });
+        forEach(n, [&](int k) { x[k] = voices[k].shelf.processSample(x[k]); });
     if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
 }
 
@@ -462,49 +511,46 @@ void Chain::voiceCarriers(int n, int32* out) {
 // the Chain's mixers, gains and panner that every block uses hold settings only.
 void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, int main) {
     const Patch& p = patch;
-    const auto each = [n](auto&& f) {
-        for (int j = 0; j < n; ++j) f(j);
-    };
     const auto rv = [&](int j, int route) { return flowRoute(j, route); };
-    const bool postOn = on(p.postOn);
-    const auto post = [&] { each([&](int j) { a[j] = vca(a[j], env[j]); }); };
+    const bool postOn = runs::post(p);
+    const auto post = [&] { forEach(n, [&](int j) { a[j] = vca(a[j], env[j]); }); };
 
-    if (on(p.oeqOn)) each([&](int j) { a[j] = blocks[j].oeq.processSample(a[j]); });
-    const bool compOn = on(p.compOutOn);
+    if (runs::outEq(p)) forEach(n, [&](int j) { a[j] = blocks[j].oeq.processSample(a[j]); });
+    const bool compOn = runs::compOut(p);
     if (compOn && p.compOutPosition == kCompEarly)
-        each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
+        forEach(n, [&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
     if (postOn && p.postPosition == kPostBeforeFilter) post();
-    if (on(p.ofcOn)) {
-        each([&](int j) {
+    if (runs::outFilter(p)) {
+        forEach(n, [&](int j) {
             const SvfOutputs f = blocks[j].ofc.processSample(a[j]);
             a[j] = ofcMixer.processSample(f.high, f.band, f.low);
         });
     }
 
-    if (p.dryMode != 0) {
+    if (runs::dry(p)) {
         int32 d[kBlocks];
         if (p.drySource == kDryMod)
-            each([&](int j) { d[j] = mod; });
-        else if (p.drySource == kDryFiltered)
-            each([&](int j) { d[j] = dryf[j].processSample(main, noteSignal(j), 0, 0, 0); });
+            forEach(n, [&](int j) { d[j] = mod; });
+        else if (runs::dryFilter(p))
+            forEach(n, [&](int j) { d[j] = dryf[j].processSample(main, noteSignal(j), 0, 0, 0); });
         else if (p.drySource == kDryCarrier)
-            each([&](int j) { d[j] = carrierOut[j]; });
+            forEach(n, [&](int j) { d[j] = carrierOut[j]; });
         else
-            each([&](int j) { d[j] = main; });
+            forEach(n, [&](int j) { d[j] = main; });
         const int stages = std::clamp(p.dryHpStages, 0, 2);
         for (int i = 0; i < stages; ++i)
-            each([&](int j) { d[j] = blocks[j].dryHp[i].processSample(d[j]).high; });
+            forEach(n, [&](int j) { d[j] = blocks[j].dryHp[i].processSample(d[j]).high; });
         dryGain.processEach(d, n);
-        if (on(p.dryVowelOn)) {
-            each([&](int j) {
+        if (runs::dryVowel(p)) {
+            forEach(n, [&](int j) {
                 d[j] =
                     blocks[j].dryVowel.processSample(d[j], rv(j, kDryVowelNav), rv(j, kDryVowelFm));
             });
         }
-        if (on(p.dryEnvOn)) each([&](int j) { d[j] = vca(d[j], blocks[j].dryEnvWord); });
+        if (runs::dryEnv(p)) forEach(n, [&](int j) { d[j] = vca(d[j], blocks[j].dryEnvWord); });
         const bool wetFirst = on(p.dryWetFirst);
-        const bool xfade = p.dryMode == kDryXfade;
-        each([&](int j) {
+        const bool xfade = runs::dryXfade(p);
+        forEach(n, [&](int j) {
             const int32 first = wetFirst ? a[j] : d[j];
             const int32 second = wetFirst ? d[j] : a[j];
             a[j] = xfade ? dryXfade.processSample(first, second, rv(j, kDryXfadeMod))
@@ -512,35 +558,36 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
         });
     }
 
-    if (on(p.oswOn)) each([&](int j) { a[j] = store(mul(a[j], blocks[j].osw.levelWord)); });
-    if (on(p.ogcOn)) {
+    if (runs::outSwitch(p))
+        forEach(n, [&](int j) { a[j] = store(mul(a[j], blocks[j].osw.levelWord)); });
+    if (runs::outGainControl(p)) {
         const bool shift = ogcShift;
-        each([&](int j) {
+        forEach(n, [&](int j) {
             const int32 g = rv(j, kOgcCtl);
             a[j] = shift ? offsetVca(a[j], g) : vca(a[j], g);
         });
     }
     if (p.shelfPosition == kShelfBlock)
-        each([&](int j) { a[j] = blocks[j].shelf.processSample(a[j]); });
+        forEach(n, [&](int j) { a[j] = blocks[j].shelf.processSample(a[j]); });
     if (postOn && p.postPosition == kPostAfterShelf) post();
-    if (on(p.outvcaOn)) each([&](int j) { a[j] = vca(a[j], blocks[j].outvcaWord); });
-    const bool gateOn = on(p.gateOutOn);
+    if (runs::outVca(p)) forEach(n, [&](int j) { a[j] = vca(a[j], blocks[j].outvcaWord); });
+    const bool gateOn = runs::gateOut(p);
     if (gateOn && p.gateOutPosition == kGateMono)
-        each([&](int j) { a[j] = blocks[j].gateOut.processSample(a[j], 0, 0).left; });
-    if (on(p.odOn)) each([&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
+        forEach(n, [&](int j) { a[j] = blocks[j].gateOut.processSample(a[j], 0, 0).left; });
+    if (runs::overdrive(p)) forEach(n, [&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
     if (compOn && p.compOutPosition == kCompLate)
-        each([&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
+        forEach(n, [&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
     // A stage takes the road that may skip while one of its kind rests, or at the
     // end of a control period, when a zero input lets the stages be looked at.
     const bool look = skipAtRest && controlPhase == kLastControlPhase;
     const auto quiet = [&](std::uint32_t rests) { return rests != 0 || (look && anyZero(a, n)); };
-    if (on(p.phOn) && quiet(resting.phaser)) {
+    if (runs::phaser(p) && quiet(resting.phaser)) {
         quietPhasers(n, a, look);
-    } else if (on(p.phOn)) {
+    } else if (runs::phaser(p)) {
         Phaser* ph[kBlocks];
         int32 cf[kBlocks];
         int32 spread[kBlocks];
-        each([&](int j) {
+        forEach(n, [&](int j) {
             ph[j] = &blocks[j].ph;
             cf[j] = rv(j, kPhCfMod);
             spread[j] = rv(j, kPhSpreadMod);
@@ -548,34 +595,34 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
         Phaser::processEach(ph, n, a, cf, spread);
     }
 
-    if (on(p.chOn) && quiet(resting.chorus)) {
+    if (runs::chorus(p) && quiet(resting.chorus)) {
         quietChoruses(n, a, r, look);
-    } else if (on(p.chOn)) {
-        each([&](int j) {
+    } else if (runs::chorus(p)) {
+        forEach(n, [&](int j) {
             const Stereo c = blocks[j].ch.processSample(a[j]);
             a[j] = c.left;
             r[j] = c.right;
         });
     } else {
-        each([&](int j) { r[j] = a[j]; });
+        forEach(n, [&](int j) { r[j] = a[j]; });
     }
     if (gateOn && p.gateOutPosition == kGateStereo) {
-        each([&](int j) {
+        forEach(n, [&](int j) {
             const Stereo g = blocks[j].gateOut.processSample(a[j], r[j], 0);
             a[j] = g.left;
             r[j] = g.right;
         });
     }
-    if (on(p.omixOn)) {
-        each([&](int j) { a[j] = r[j] = omix.processSample(main, a[j], r[j]); });
+    if (runs::outMixer(p)) {
+        forEach(n, [&](int j) { a[j] = r[j] = omix.processSample(main, a[j], r[j]); });
         if (postOn && p.postPosition == kPostAfterMix)
-            each([&](int j) { a[j] = r[j] = vca(a[j], env[j]); });
+            forEach(n, [&](int j) { a[j] = r[j] = vca(a[j], env[j]); });
     }
 
     pgGain.processEach(a, n);
-    if (on(p.panOn)) {
+    if (runs::pan(p)) {
         // The panner places the left channel alone.
-        each([&](int j) {
+        forEach(n, [&](int j) {
             const Stereo s = outPan.processSample(a[j], rv(j, kPanMod));
             a[j] = s.left;
             r[j] = s.right;
@@ -585,18 +632,10 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     }
 }
 
-uint64_t Chain::processSample(int32 main, int32 second) {
+// The modulator from the inputs, by the modulator mix.
+[[gnu::always_inline]] inline int32 Chain::modulatorInput(int32 main, int32 secondInput) {
     const Patch& p = patch;
-    main = clampWord(main);
-    second = clampWord(second);
-
-    rampStep();
-
-    const int32 secondInput = p.ioVoiceInput == kVoiceInputSecond ? second : 0;
-
-    // The modulator.
-    int32 m = 0;
-    if (p.modMix == kModMixer) {
+    if (runs::modMixer(p)) {
         const auto uses = [&](int32 n) {
             return p.modMixerSrc[0] == n || p.modMixerSrc[1] == n || p.modMixerSrc[2] == n;
         };
@@ -605,59 +644,61 @@ uint64_t Chain::processSample(int32 main, int32 second) {
         const auto source = [&](int32 n) {
             return modSource(n, main, secondInput, noise1, noise2);
         };
-        m = modMixer.processSample(source(p.modMixerSrc[0]), source(p.modMixerSrc[1]),
-                                   source(p.modMixerSrc[2]));
-    } else if (p.modMix == kModXfade) {
-        m = modXfade.processSample(main, secondInput, 0);
-    } else {
-        m = modGainL.process(main);
-        if (p.modGainR.on) m = satAdd(m, modGainR.process(secondInput));
+        return modMixer.processSample(source(p.modMixerSrc[0]), source(p.modMixerSrc[1]),
+                                      source(p.modMixerSrc[2]));
     }
-    modWord = m;
+    if (runs::modXfade(p)) return modXfade.processSample(main, secondInput, 0);
+    const int32 m = modGainL.process(main);
+    return p.modGainR.on ? satAdd(m, modGainR.process(secondInput)) : m;
+}
 
+[[gnu::always_inline]] inline int32 Chain::voiceFilter(int32 m) {
+    const Patch& p = patch;
+    if (runs::vfB(p)) return vfB.processSample(m);
+    if (runs::vfD(p)) return svfOut(vfD.processSample(m, 0, 0), p.vfOutD);
+    if (runs::vfF(p)) return vfF.processSample(m, noteSignal(0), 0, 0);
+    if (runs::vfA(p)) return vfA.processSample(m);
+    return m;
+}
+
+// The modulator m through the voice gain, filters, shelves, fold and post gain,
+// with the input level follower at its tap; the voice signal v.
+[[gnu::always_inline]] inline int32 Chain::voiceSignal(int32 m, int32 main) {
+    const Patch& p = patch;
     const bool vgFirst = p.vgPosition == 0;
     if (vgFirst) m = vgGain.process(m);
     if (p.vefTap == kTapBeforeFilters) vefWord = vef.processSample(m);
     mainWord = main;
-
-    switch (p.vfType) {
-    case kVfB:
-        m = vfB.processSample(m);
-        break;
-    case kVfD:
-        m = svfOut(vfD.processSample(m, 0, 0), p.vfOutD);
-        break;
-    case kVfF:
-        m = vfF.processSample(m, noteSignal(0), 0, 0);
-        break;
-    case kVfA:
-        m = vfA.processSample(m);
-        break;
-    default:
-        break;
-    }
-
-    if (on(p.ptrkOn)) ptrkFollower.processSample(m);
-    if (on(p.eqOn)) m = eq.processSample(m);
+    m = voiceFilter(m);
+    if (runs::pitchTrack(p)) ptrkFollower.processSample(m);
+    if (runs::eq(p)) m = eq.processSample(m);
     if (!vgFirst) m = vgGain.process(m);
-    if (on(p.vshOn[0])) m = vsh[0].processSample(m);
-    if (on(p.vshOn[1])) m = vsh[1].processSample(m);
-    if (on(p.foldOn)) m = fold.processSample(m, m);
+    if (runs::voiceShelf1(p)) m = vsh[0].processSample(m);
+    if (runs::voiceShelf2(p)) m = vsh[1].processSample(m);
+    if (runs::fold(p)) m = fold.processSample(m, m);
 
-    int32 v = vgPostGain.process(m);
+    const int32 v = vgPostGain.process(m);
     if (p.vefTap == kTapAfterPostGain) vefWord = vef.processSample(v);
+    return v;
+}
 
-    if (on(p.vptOn))
+// The followers that hear the main input itself.
+[[gnu::always_inline]] inline void Chain::mainFollowers(int32 main) {
+    const Patch& p = patch;
+    if (runs::voicePitchTrack(p))
         vptFollower.processSample(svfOut(vptFilter.processSample(main), p.vptFilterOut));
-    if (on(p.vuvOn)) {
+    if (runs::vuv(p)) {
         vuvLpFollower.processSample(vuvLp.processSample(main));
         vuvHpFollower.processSample(vuvHp.processSample(main));
     }
+}
 
-    // Input dynamics; when linked, the previous synthesis output is their right channel.
+// The input dynamics on v; when linked, lk (the previous synthesis output) is their
+// right channel and comes back processed. Whether a linked stage ran.
+[[gnu::always_inline]] inline bool Chain::inputDynamics(int32& v, int32& lk) {
+    const Patch& p = patch;
     bool linked = false;
-    int32 lk = linkWord;
-    if (on(p.gateInOn)) {
+    if (runs::gateIn(p)) {
         const bool link = on(p.gateInLink);
         const Stereo g = gateIn.processSample(v, link ? lk : 0, 0);
         v = g.left;
@@ -666,7 +707,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             lk = g.right;
         }
     }
-    if (on(p.compInOn)) {
+    if (runs::compIn(p)) {
         const bool link = on(p.compInLink);
         const Stereo c = compIn.processSample(v, link ? lk : 0, 0);
         v = c.left;
@@ -675,95 +716,106 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             lk = c.right;
         }
     }
+    return linked;
+}
 
-    if (on(p.vdivOn)) vdivTrimWord = vdivTrim.processSample(v).low;
-    if (on(p.ringOn)) ringWord = ringFollower.processSample(v);
+// The followers of the voice signal v, and the analysis input.
+[[gnu::always_inline]] inline int32 Chain::analysisInput(int32 v) {
+    const Patch& p = patch;
+    if (runs::voiceDivider(p)) vdivTrimWord = vdivTrim.processSample(v).low;
+    if (runs::ring(p)) ringWord = ringFollower.processSample(v);
+    return runs::voicePhaser(p) ? vph.processSample(v, 0, 0) : v;
+}
 
-    const int32 a = on(p.vphOn) ? vph.processSample(v, 0, 0) : v;
-    const bool tick = analysis.processAudio(a);
-    if (resting.analysis && a != 0) resting.analysis = false;
+// What the synthesis of a sample reads: the analysis input a and whether the band
+// step falls on this sample, the external carrier, and the post VCA and monitor.
+struct Chain::SynthesisInput {
+    int32 a = 0;
+    bool tick = false;
+    bool extOn = false;
+    int32 ext = 0;
+    bool postFirst = false;
+    bool monitor = false;
+};
 
-    // External carrier.
-    const bool extOn = p.carrierScR.on || p.carrierMainL.on;
-    int32 ext = p.carrierScR.on ? scR.process(second) : 0;
-    if (p.carrierMainL.on) ext = satAdd(ext, mainL.process(main));
-
-    const bool postFirst = on(p.postOn) && p.postPosition == kPostAfterSynthesis;
-    const bool voicesRun = p.carrierSynthGain.on;
-    const bool monitor = p.vocMonitor != 0;
-    const bool shared = p.archSynthesis == Chain::kSharedSynthesis;
-
-    int32 out[Chain::kBlocks];
-    int32 nextLink = 0;
-    int blocksUsed = 1;
-    if (shared) {
-        // The bank hears the voice sum of the previous sample.
-        int32 q = sharedSum;
-        if (on(p.voicePlus6)) q = storeShl(load(q), 1);
-        int32 sum = 0;
-        if (voicesRun) {
-            int32 x[kVoices];
-            voiceCarriers(activeVoices, x);
-            synthGain.processEach(x, activeVoices);
-            for (int k = 0; k < activeVoices; ++k)
-                sum = store(load(sum) + mul(voiceOutLevel, x[k]));
-        }
-        sharedSum = sum;
-        if (on(p.voicePolyMix)) q = polyMixer.processSample(q, q, 0);
-        if (extOn) q = satAdd(q, ext);
-        carrierOut[0] = q;
-        int32 y = synthesisSample(synthesis, resting.sharedSynthesis, 1, q, tick);
-        if (monitor) y = a;
-        if (postFirst) y = vca(y, postWord);
-        out[0] = y;
-        nextLink = y;
-        if (tick) {
-            analysisTick(a);
-            synthesisTick(synthesis, resting.sharedSynthesis, 1, q);
-        }
-    } else {
-        blocksUsed = std::min(activeVoices, Chain::kBlocks);
-        int32 x[kBlocks] = {};
-        if (voicesRun) {
-            voiceCarriers(blocksUsed, x);
-            synthGain.processEach(x, blocksUsed);
-        }
-        int32 sum = 0;
-        // A local set stays in a register across the banks' calls.
-        std::uint32_t rests = resting.synthesis;
-        for (int k = 0; k < blocksUsed; ++k) {
-            Voice& V = voices[k];
-            int32 q = x[k];
-            if (extOn) q = satAdd(q, ext);
-            carrierOut[k] = q;
-            int32 y = synthesisSample(V.synthesis, rests, 1u << k, q, tick);
-            if (monitor) y = a;
-            if (postFirst) y = vca(y, V.postWord);
-            out[k] = y;
-            sum = satAdd(sum, y);
-        }
-        nextLink = sum;
-        if (tick) {
-            analysisTick(a);
-            for (int k = 0; k < blocksUsed; ++k)
-                synthesisTick(voices[k].synthesis, rests, 1u << k, carrierOut[k]);
-        }
-        resting.synthesis = rests;
+// Shared synthesis into out[0]; the synthesis output that links to the next sample.
+[[gnu::always_inline]] inline int32 Chain::sharedSynthesisSample(const SynthesisInput& in,
+                                                                 int32* out) {
+    const Patch& p = patch;
+    // The bank hears the voice sum of the previous sample.
+    int32 q = sharedSum;
+    if (on(p.voicePlus6)) q = storeShl(load(q), 1);
+    int32 sum = 0;
+    if (p.carrierSynthGain.on) {
+        int32 x[kVoices];
+        voiceCarriers(activeVoices, x);
+        synthGain.processEach(x, activeVoices);
+        for (int k = 0; k < activeVoices; ++k) sum = store(load(sum) + mul(voiceOutLevel, x[k]));
     }
+    sharedSum = sum;
+    if (runs::polyMixer(p)) q = polyMixer.processSample(q, q, 0);
+    if (in.extOn) q = satAdd(q, in.ext);
+    carrierOut[0] = q;
+    int32 y = synthesisSample(synthesis, resting.sharedSynthesis, 1, q, in.tick);
+    if (in.monitor) y = in.a;
+    if (in.postFirst) y = vca(y, postWord);
+    out[0] = y;
+    if (in.tick) {
+        analysisTick(in.a);
+        synthesisTick(synthesis, resting.sharedSynthesis, 1, q);
+    }
+    return y;
+}
 
+// Per-voice synthesis into out[0..n-1]; the saturating sum of the outputs links to
+// the next sample.
+[[gnu::always_inline]] inline int32 Chain::perVoiceSynthesisSample(const SynthesisInput& in, int n,
+                                                                   int32* out) {
+    int32 x[kBlocks] = {};
+    if (patch.carrierSynthGain.on) {
+        voiceCarriers(n, x);
+        synthGain.processEach(x, n);
+    }
+    int32 sum = 0;
+    // A local set stays in a register across the banks' calls.
+    std::uint32_t rests = resting.synthesis;
+    for (int k = 0; k < n; ++k) {
+        int32 q = x[k];
+        if (in.extOn) q = satAdd(q, in.ext);
+        carrierOut[k] = q;
+        int32 y = synthesisSample(voices[k].synthesis, rests, 1u << k, q, in.tick);
+        if (in.monitor) y = in.a;
+        if (in.postFirst) y = vca(y, voices[k].postWord);
+        out[k] = y;
+        sum = satAdd(sum, y);
+    }
+    if (in.tick) {
+        analysisTick(in.a);
+        for (int k = 0; k < n; ++k)
+            synthesisTick(voices[k].synthesis, rests, 1u << k, carrierOut[k]);
+    }
+    resting.synthesis = rests;
+    return sum;
+}
+
+// The output blocks 0..n-1 on the synthesis outputs (or, linked, on lk) and the ring
+// path, summed into the stereo pair.
+[[gnu::always_inline]] inline uint64_t Chain::outputMix(int n, const int32* out, bool linked,
+                                                        int32 lk, int32 v, int32 main) {
+    const bool shared = patch.archSynthesis == Chain::kSharedSynthesis;
     int32 left[Chain::kBlocks] = {};
     int32 right[Chain::kBlocks] = {};
     int32 env[Chain::kBlocks] = {};
-    for (int j = 0; j < blocksUsed; ++j) {
+    for (int j = 0; j < n; ++j) {
         left[j] = linked ? lk : out[j];
         env[j] = shared ? postWord : voices[j].postWord;
     }
-    outputBlocks(blocksUsed, env, left, right, v, main);
+    outputBlocks(n, env, left, right, v, main);
 
-    const bool ringOn = on(p.ringOn);
+    const bool ringOn = runs::ring(patch);
     Stereo ring[Chain::kBlocks];
     if (ringOn) {
-        for (int j = 0; j < blocksUsed; ++j) {
+        for (int j = 0; j < n; ++j) {
             const int32 o = blocks[j].ringOsc.processSample(
                 noteSignal(j), flowRoute(j, kRingOscPitch), 0, kControlUnity);
             const int32 r = ringMod.processSample(v, o, flowRoute(j, kRingDepthMod));
@@ -773,7 +825,7 @@ uint64_t Chain::processSample(int32 main, int32 second) {
 
     int32 L = 0;
     int32 R = 0;
-    for (int j = 0; j < blocksUsed; ++j) {
+    for (int j = 0; j < n; ++j) {
         L = store(load(L) + mul(outLevel, left[j]));
         R = store(load(R) + mul(outLevel, right[j]));
         if (ringOn) {
@@ -781,12 +833,51 @@ uint64_t Chain::processSample(int32 main, int32 second) {
             R = store(load(R) + mul(ringOutLevel, ring[j].right));
         }
     }
+    return pack(L, R);
+}
 
+uint64_t Chain::processSample(int32 main, int32 second) {
+    const Patch& p = patch;
+    main = clampWord(main);
+    second = clampWord(second);
+    rampStep();
+
+    // The voice signal and the analysis.
+    const int32 secondInput = p.ioVoiceInput == kVoiceInputSecond ? second : 0;
+    modWord = modulatorInput(main, secondInput);
+    int32 v = voiceSignal(modWord, main);
+    mainFollowers(main);
+    int32 lk = linkWord;
+    const bool linked = inputDynamics(v, lk);
+    const int32 a = analysisInput(v);
+    const bool tick = analysis.processAudio(a);
+    if (resting.analysis && a != 0) resting.analysis = false;
+
+    // What the synthesis reads; the external carrier takes the clamped second input
+    // whatever the voice input is.
+    SynthesisInput in;
+    in.a = a;
+    in.tick = tick;
+    in.extOn = p.carrierScR.on || p.carrierMainL.on;
+    in.ext = p.carrierScR.on ? scR.process(second) : 0;
+    if (p.carrierMainL.on) in.ext = satAdd(in.ext, mainL.process(main));
+    in.postFirst = runs::post(p) && p.postPosition == kPostAfterSynthesis;
+    in.monitor = p.vocMonitor != 0;
+
+    // Synthesis, then the output blocks.
+    int32 out[Chain::kBlocks];
+    const bool shared = p.archSynthesis == Chain::kSharedSynthesis;
+    const int blocksUsed = shared ? 1 : std::min(activeVoices, Chain::kBlocks);
+    const int32 nextLink =
+        shared ? sharedSynthesisSample(in, out) : perVoiceSynthesisSample(in, blocksUsed, out);
+    const uint64_t stereo = outputMix(blocksUsed, out, linked, lk, v, main);
+
+    // The next sample's link, and the control tick at the end of every fourth sample.
     linkWord = nextLink;
     if (controlPhase == kLastControlPhase) controlTick();
     ++sampleCounter;
     controlPhase = (controlPhase + 1) & 3;
-    return pack(L, R);
+    return stereo;
 }
 
 void Chain::tickOutputLfos() {
@@ -827,16 +918,16 @@ void Chain::controlTick() {
     const bool shared = p.archSynthesis == Chain::kSharedSynthesis;
 
     inputLevel = vef.out;
-    if (on(p.vsmOn)) vsmWord = vsmSmooth.tick(vca(vsmAmp, inputLevel));
+    if (runs::voiceSmooth(p)) vsmWord = vsmSmooth.tick(vca(vsmAmp, inputLevel));
     tickOutputLfos();
-    if (on(p.ptrkOn))
+    if (runs::pitchTrack(p))
         ptrkWord = ptrkSmooth.tick(ptrkPartial.tick(ptrkGain.process(ptrkFollower.out)));
-    if (on(p.vuvOn)) vuvWord = vuvHpFollower.out >= vuvLpFollower.out ? kControlUnity : 0;
-    if (on(p.vdivOn)) {
+    if (runs::vuv(p)) vuvWord = vuvHpFollower.out >= vuvLpFollower.out ? kControlUnity : 0;
+    if (runs::voiceDivider(p)) {
         vdivWord[0] = vdivDiv[0].tick(vdivTrimWord, 0);
         vdivWord[1] = vdivDiv[1].tick(vdivTrimWord, 0);
     }
-    if (on(p.vptOn)) vptWord = vptPort.tick(vptFollower.out, kGlideEnable);
+    if (runs::voicePitchTrack(p)) vptWord = vptPort.tick(vptFollower.out, kGlideEnable);
 
     const int32 monoGate = takeGate(monoAllocator.voices[0]);
     const int32 inputGate = inputLevel > 0 ? kControlUnity : 0;
@@ -844,32 +935,31 @@ void Chain::controlTick() {
     for (int k = 0; k < activeVoices; ++k) gate[k] = takeGate(polyAllocator.voices[k]);
 
     const int blocksUsed = shared ? 1 : std::min(activeVoices, Chain::kBlocks);
-    if (on(p.outvcaOn)) {
+    if (runs::outVca(p)) {
         const bool fromInput = p.outvcaGate == kGateFromInput;
         for (int k = 0; k < blocksUsed; ++k) {
             const int32 g = fromInput ? inputGate : shared ? monoGate : gate[k];
             blocks[k].outvcaWord = blocks[k].outvcaEnv.tick(g, 0, kControlUnity);
         }
     }
-    if (on(p.dryEnvOn))
+    if (runs::dryEnv(p))
         for (int k = 0; k < blocksUsed; ++k)
             blocks[k].dryEnvWord =
                 blocks[k].dryEnv.tick(shared ? monoGate : gate[k], 0, kControlUnity);
-    const bool postOn = on(p.postOn);
+    const bool postOn = runs::post(p);
     if (shared && postOn) postWord = postEnvShared.tick(monoGate, 0, kControlUnity);
 
     // The voices' modules, each across the voices, as in the carriers.
-    const auto each = [n = activeVoices](auto&& f) {
-        for (int k = 0; k < n; ++k) f(k);
-    };
+    const int n = activeVoices;
     int32 note[kVoices];
-    each([&](int k) { note[k] = noteSignal(k); });
+    forEach(n, [&](int k) { note[k] = noteSignal(k); });
 
     if (p.portMode == kPortA) {
-        each([&](int k) { voices[k].portPitch = voices[k].portA.tick(note[k], kGlideEnable); });
+        forEach(n,
+                [&](int k) { voices[k].portPitch = voices[k].portA.tick(note[k], kGlideEnable); });
     } else if (p.portMode == kPortB) {
         // PortamentoB sees the held gate, without the retrigger gap.
-        each([&](int k) {
+        forEach(n, [&](int k) {
             const int32 held = polyAllocator.voices[k].gate ? kControlUnity : 0;
             voices[k].portPitch = voices[k].portB.tick(note[k], held);
         });
@@ -881,7 +971,7 @@ void Chain::controlTick() {
         const bool resetOnGate = on(lfo.resetOnGate);
         const bool slave = lfo.mode == kLfoSlaveMode;
         const bool unipolar = on(lfo.unipolar);
-        each([&](int k) {
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             const int32 sync = resetOnGate ? gate[k] : 0;
             int32 u =
@@ -891,34 +981,38 @@ void Chain::controlTick() {
         });
     }
 
-    if (on(p.menvOn))
-        each([&](int k) { voices[k].menvWord = voices[k].menv.tick(gate[k], 0, kControlUnity); });
-    if (on(p.vcaOn)) {
+    if (runs::modEnv(p))
+        forEach(
+            n, [&](int k) { voices[k].menvWord = voices[k].menv.tick(gate[k], 0, kControlUnity); });
+    if (runs::vca(p)) {
         const bool fromInput = p.vcaGate == kGateFromInput;
         const auto G = [&](int k) { return fromInput ? inputGate : gate[k]; };
         if (p.vcaModule == kVcaModEnv)
-            each([&](int k) {
+            forEach(n, [&](int k) {
                 voices[k].vcaWord = voices[k].vcaModEnv.tick(G(k), 0, kControlUnity);
             });
-        else if (p.vcaModule == kVcaSmooth)
-            each([&](int k) { voices[k].vcaWord = voices[k].vcaSmooth.tick(G(k)); });
+        else if (runs::smoothVca(p))
+            forEach(n, [&](int k) { voices[k].vcaWord = voices[k].vcaSmooth.tick(G(k)); });
         else
-            each([&](int k) { voices[k].vcaWord = voices[k].vcaEnv.tick(G(k), 0, kControlUnity); });
+            forEach(n, [&](int k) {
+                voices[k].vcaWord = voices[k].vcaEnv.tick(G(k), 0, kControlUnity);
+            });
     }
-    if (on(p.drumOn))
-        each([&](int k) { voices[k].drum.controlTick(gate[k], kControlUnity, note[k]); });
-    if (on(p.spkOn))
-        each([&](int k) { voices[k].spkNext = voices[k].spkState <= 0 ? kControlUnity : 0; });
-    if (on(p.subOn)) {
-        each([&](int k) {
+    if (runs::drum(p))
+        forEach(n, [&](int k) { voices[k].drum.controlTick(gate[k], kControlUnity, note[k]); });
+    if (runs::spike(p))
+        forEach(n, [&](int k) { voices[k].spkNext = voices[k].spkState <= 0 ? kControlUnity : 0; });
+    if (runs::sub(p)) {
+        forEach(n, [&](int k) {
             Voice& V = voices[k];
             V.subNextA = V.subA <= 0 ? kControlUnity : 0;
             V.subNextB = V.subB <= 0 ? kControlUnity : 0;
         });
     }
     if (!shared && postOn)
-        each(
-            [&](int k) { voices[k].postWord = voices[k].postEnv.tick(gate[k], 0, kControlUnity); });
+        forEach(n, [&](int k) {
+            voices[k].postWord = voices[k].postEnv.tick(gate[k], 0, kControlUnity);
+        });
 }
 
 } // namespace zarn

@@ -60,6 +60,14 @@ inline bool smoothVca(const Patch& p) { return p.vcaOn != 0 && p.vcaModule == se
 inline bool carrierChorus(const Patch& p) { return p.cchOn != 0; }
 inline bool outSwitch(const Patch& p) { return p.oswOn != 0; }
 inline bool voiceSmooth(const Patch& p) { return p.vsmOn != 0; }
+inline bool voiceShelf1(const Patch& p) { return p.vshOn[0] != 0; }
+inline bool voiceShelf2(const Patch& p) { return p.vshOn[1] != 0; }
+inline bool vca(const Patch& p) { return p.vcaOn != 0; }
+inline bool modEnv(const Patch& p) { return p.menvOn != 0; }
+inline bool post(const Patch& p) { return p.postOn != 0; }
+inline bool outVca(const Patch& p) { return p.outvcaOn != 0; }
+inline bool outGainControl(const Patch& p) { return p.ogcOn != 0; }
+inline bool dryEnv(const Patch& p) { return p.dryEnvOn != 0; }
 inline bool always(const Patch&) { return true; }
 // clang-format on
 
