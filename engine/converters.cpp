@@ -151,6 +151,7 @@ void DacModel::prepare() {
 void DacModel::reset() {
     std::fill(std::begin(ring), std::end(ring), 0.0);
     ringPos = 0;
+    zeros = kTaps;
     dcBlocker.reset();
 }
 
@@ -171,6 +172,11 @@ void DacModel::process(const std::int32_t* words, int count, double* out,
             dacCode(words[j], volumeWords ? volumeWords[j] : volumeWord) * (1.0 / 131072.0);
         ringPos = ringPos + 1 == kTaps ? 0 : ringPos + 1;
         ring[ringPos] = ring[ringPos + kTaps] = v;
+        zeros = v == 0.0 ? std::min(zeros + 1, kTaps) : 0;
+        if (skipAtRest && zeros == kTaps && dcBlocker.atRest()) {
+            out[j] = 0.0;
+            continue;
+        }
         // ring[ringPos + 1 .. ringPos + 13] holds the 13 newest samples, oldest first;
         // the filter is symmetric, so the tap order does not matter.
         const double* x = ring + ringPos + 1;

@@ -16,6 +16,8 @@ class OnePoleHighpass {
   public:
     void design(double cutoffHz, double sampleRate);
     void reset() { x1 = y1 = 0; }
+    // A zero input then gives exactly zero and leaves the state as it is.
+    bool atRest() const { return x1 == 0.0 && y1 == 0.0; }
     double process(double x) {
         const double y = (x - x1) * b0 + a1 * y1;
         x1 = x;
@@ -34,6 +36,8 @@ class AdcModel {
     // Host samples to island words; returns the number of words written.
     int process(const double* in, int count, std::int32_t* outWords);
     int maxIslandSamples(int hostSamples) const;
+    // The resamplers skip the sums of all-zero windows; the noise is drawn regardless.
+    void setSkipAtRest(bool on) { up2.skipAtRest = down48.skipAtRest = on; }
 
     static double noiseSigma() { return 1.7359238044824284e-05; }
     static double noiseScale();
@@ -87,10 +91,14 @@ class DacModel {
 
     std::int32_t volumeWord = 0;
     bool droop = true;
+    // While the ring holds only zeros and the DC blocker rests, a zero code gives +0
+    // (the filter sums start from +0), so the filters are not run; off, they always are.
+    bool skipAtRest = true;
 
   private:
     double ring[2 * kTaps] = {};
     std::int32_t ringPos = 0;
+    std::int32_t zeros = kTaps; // how many of the newest ring samples are exactly zero
     OnePoleHighpass dcBlocker;
 };
 

@@ -173,6 +173,7 @@ void PolyphaseResampler::reset() {
     phase = 0;
     need = 1;
     fill = taps - 1;
+    zeros = taps;
 }
 
 int PolyphaseResampler::process(const double* in, int count, double* out) {
@@ -198,11 +199,20 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
         }
         std::copy(in + at, in + at + m, h + fill);
         for (int i = 0; i < m; ++i) {
+            zeros = in[at + i] == 0.0 ? std::min(zeros + 1, taps) : 0;
             if (--need != 0) continue;
+            const bool atRest = skipAtRest && zeros == taps;
             while (need == 0) {
-                if (pending == kMaxPending) flush();
-                rowOf[pending] = row(phase);
-                windowOf[pending++] = h + fill + i - keep; // the newest taps inputs, oldest first
+                if (atRest) {
+                    // In order behind the outputs still to be summed.
+                    if (pending > 0) flush();
+                    out[written++] = 0.0;
+                } else {
+                    if (pending == kMaxPending) flush();
+                    rowOf[pending] = row(phase);
+                    windowOf[pending++] =
+                        h + fill + i - keep; // the newest taps inputs, oldest first
+                }
                 // phase + step in whole inputs and a remaining phase, without dividing.
                 int s = phase + stepRest;
                 need = stepWhole;
