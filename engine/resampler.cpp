@@ -87,6 +87,10 @@ Dots chooseDots() {
 
 const Dots dots = chooseDots();
 
+bool isZero(double v) {
+    return v == 0.0;
+}
+
 } // namespace
 
 bool roundHostRate(double rate, std::int32_t& rounded) {
@@ -193,6 +197,11 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
     const int keep = taps - 1;
     for (int at = 0; at < count; at += kChunk) {
         const int m = std::min(count - at, kChunk);
+        if (skipAtRest && zeros == taps && std::all_of(in + at, in + at + m, isZero)) {
+            // The kept inputs are zeros and stay so: the history need not move.
+            written += zerosAtRest(m, out + written);
+            continue;
+        }
         if (fill + m > static_cast<int>(history.size())) {
             std::copy(h + fill - keep, h + fill, h); // the last inputs move to the front
             fill = keep;
@@ -213,19 +222,25 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
                     windowOf[pending++] =
                         h + fill + i - keep; // the newest taps inputs, oldest first
                 }
-                // phase + step in whole inputs and a remaining phase, without dividing.
-                int s = phase + stepRest;
-                need = stepWhole;
-                if (s >= phases) {
-                    s -= phases;
-                    ++need;
-                }
-                phase = s;
+                nextPhase();
             }
         }
         flush();
         fill += m;
     }
+    return written;
+}
+
+int PolyphaseResampler::zerosAtRest(int count, double* out) {
+    int written = 0;
+    std::int64_t left = count;
+    // need is 0 after a step when one input completes several outputs.
+    while (left >= need) {
+        left -= need;
+        out[written++] = 0.0;
+        nextPhase();
+    }
+    need -= left;
     return written;
 }
 

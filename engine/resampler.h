@@ -78,6 +78,19 @@ class PolyphaseResampler {
     std::int32_t phase = 0;
     std::int64_t need = 1;
     std::int32_t zeros = 0; // how many of the newest inputs are exactly zero, up to taps
+
+    // phase + step in whole inputs and a remaining phase, without dividing.
+    void nextPhase() {
+        int s = phase + stepRest;
+        need = stepWhole;
+        if (s >= phases) {
+            s -= phases;
+            ++need;
+        }
+        phase = s;
+    }
+    // The outputs of count zero inputs while every window is zero.
+    int zerosAtRest(int count, double* out);
 };
 
 class RateConverter {
