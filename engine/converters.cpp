@@ -106,10 +106,17 @@ int AdcModel::process(const double* in, int count, std::int32_t* outWords) {
     // passes unclipped: a huge sample would otherwise leave the 5 Hz blocker holding a
     // value that takes seconds to decay below the converter's range.
     constexpr double kInputLimit = 16.0;
-    for (int i = 0; i < m; ++i) {
-        const double x = std::isfinite(in[i]) ? std::clamp(in[i], -kInputLimit, kInputLimit) : 0.0;
-        blocked[i] = dcBlocker.process(x);
-    }
+    // A resting blocker gives +0 for zeros and stays as it is; the filters after it skip
+    // their own resting stretches, but the noise is drawn regardless.
+    if (skipAtRest && dcBlocker.atRest() &&
+        std::all_of(in, in + m, [](double x) { return x == 0.0; }))
+        std::fill(blocked.begin(), blocked.begin() + m, 0.0);
+    else
+        for (int i = 0; i < m; ++i) {
+            const double x =
+                std::isfinite(in[i]) ? std::clamp(in[i], -kInputLimit, kInputLimit) : 0.0;
+            blocked[i] = dcBlocker.process(x);
+        }
 
     double* signal = blocked.data();
     int k = m;

@@ -36,8 +36,8 @@ class AdcModel {
     // Host samples to island words; returns the number of words written.
     int process(const double* in, int count, std::int32_t* outWords);
     int maxIslandSamples(int hostSamples) const;
-    // The resamplers skip the sums of all-zero windows; the noise is drawn regardless.
-    void setSkipAtRest(bool on) { up2.skipAtRest = down48.skipAtRest = on; }
+    // The DC blocker and the resamplers skip what rests; the noise is drawn regardless.
+    void setSkipAtRest(bool on) { skipAtRest = up2.skipAtRest = down48.skipAtRest = on; }
 
     static double noiseSigma() { return 1.7359238044824284e-05; }
     static double noiseScale();
@@ -63,6 +63,7 @@ class AdcModel {
     double nextNoise();
 
     std::int32_t maxBlock = 1;
+    bool skipAtRest = true;
     OnePoleHighpass dcBlocker;
     PolyphaseResampler up2;
     PolyphaseResampler down48;

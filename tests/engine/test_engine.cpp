@@ -533,8 +533,9 @@ TEST(Engine, SkippingAtRestChangesNoWord) {
             }
             ASSERT_TRUE(sameBits(out[0].left, out[1].left)) << "step at sample " << at;
             ASSERT_TRUE(sameBits(out[0].right, out[1].right)) << "step at sample " << at;
-            if (step.silentOnIdealRoad && !road.hardware)
+            if (step.silentOnIdealRoad && !road.hardware) {
                 EXPECT_EQ(peak(out[1].left) + peak(out[1].right), 0.0) << "step at sample " << at;
+            }
             at += n;
         }
     }
