@@ -174,6 +174,13 @@ std::int32_t DacModel::dacCode(int word, int volume) {
 
 void DacModel::process(const std::int32_t* words, int count, double* out,
                        const std::int32_t* volumeWords) {
+    // Zero words give zero codes whatever the volume: a resting ring stays all zeros.
+    if (skipAtRest && zeros == kTaps && dcBlocker.atRest() &&
+        std::all_of(words, words + count, [](std::int32_t w) { return dsp24::sext24(w) == 0; })) {
+        std::fill(out, out + count, 0.0);
+        ringPos = static_cast<std::int32_t>((ringPos + std::int64_t{count}) % kTaps);
+        return;
+    }
     for (int j = 0; j < count; ++j) {
         const double v =
             dacCode(words[j], volumeWords ? volumeWords[j] : volumeWord) * (1.0 / 131072.0);
