@@ -264,7 +264,12 @@ TEST(ConverterModels, SkippingWhatRestsChangesNoBit) {
             dac.skipAtRest = skip;
             out[skip].resize(words.size());
             std::vector<std::int32_t> volume(words.size(), DacModel::masterVolumeWord(100));
-            dac.process(words.data(), int(words.size()), out[skip].data(), volume.data());
+            // In pieces, as the Engine hands them over, so that some hold only zeros.
+            for (std::size_t at = 0, piece = 1; at < words.size();
+                 at += piece, piece = piece % 64 + 7) {
+                const int n = int(std::min(piece, words.size() - at));
+                dac.process(words.data() + at, n, out[skip].data() + at, volume.data() + at);
+            }
         }
         EXPECT_EQ(std::memcmp(out[0].data(), out[1].data(), out[0].size() * sizeof(double)), 0)
             << "droop " << droop;
