@@ -175,22 +175,22 @@ std::int32_t DacModel::dacCode(int word, int volume) {
 void DacModel::process(const std::int32_t* words, int count, double* out,
                        const std::int32_t* volumeWords) {
     // Zero words give zero codes whatever the volume: a resting ring stays all zeros.
+    const auto isZero = [](std::int32_t w) { return dsp24::sext24(w) == 0; };
     if (skipAtRest && zeros == kTaps && dcBlocker.atRest() &&
-        std::all_of(words, words + count, [](std::int32_t w) { return dsp24::sext24(w) == 0; })) {
+        std::all_of(words, words + count, isZero)) {
         std::fill(out, out + count, 0.0);
         ringPos = static_cast<std::int32_t>((ringPos + std::int64_t{count}) % kTaps);
         return;
     }
+    // Counted from the words, not the codes: a quiet word may still make a zero code.
+    int trailing = 0;
+    while (trailing < count && isZero(words[count - 1 - trailing])) ++trailing;
+    zeros = std::min(trailing == count ? zeros + count : trailing, kTaps);
     for (int j = 0; j < count; ++j) {
         const double v =
             dacCode(words[j], volumeWords ? volumeWords[j] : volumeWord) * (1.0 / 131072.0);
         ringPos = ringPos + 1 == kTaps ? 0 : ringPos + 1;
         ring[ringPos] = ring[ringPos + kTaps] = v;
-        zeros = v == 0.0 ? std::min(zeros + 1, kTaps) : 0;
-        if (skipAtRest && zeros == kTaps && dcBlocker.atRest()) {
-            out[j] = 0.0;
-            continue;
-        }
         // ring[ringPos + 1 .. ringPos + 13] holds the 13 newest samples, oldest first;
         // the filter is symmetric, so the tap order does not matter.
         const double* x = ring + ringPos + 1;

@@ -92,14 +92,14 @@ class DacModel {
 
     std::int32_t volumeWord = 0;
     bool droop = true;
-    // While the ring holds only zeros and the DC blocker rests, a zero code gives +0
-    // (the filter sums start from +0), so the filters are not run; off, they always are.
+    // While the ring holds only zeros and the DC blocker rests, zero words give +0 (the
+    // filter sums start from +0), so a run of them skips the filters; off, they always run.
     bool skipAtRest = true;
 
   private:
     double ring[2 * kTaps] = {};
     std::int32_t ringPos = 0;
-    std::int32_t zeros = kTaps; // how many of the newest ring samples are exactly zero
+    std::int32_t zeros = kTaps; // how many of the newest words were zero, up to kTaps
     OnePoleHighpass dcBlocker;
 };
 

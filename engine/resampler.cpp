@@ -197,20 +197,32 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
     const int keep = taps - 1;
     for (int at = 0; at < count; at += kChunk) {
         const int m = std::min(count - at, kChunk);
-        if (skipAtRest && zeros == taps && std::all_of(in + at, in + at + m, isZero)) {
+        const double* x = in + at;
+        // The chunk's first and last inputs that are not zero: the windows of the inputs
+        // before the first, or taps inputs past the last, hold only zeros. Zero runs
+        // inside a chunk are not looked for; for a sounding signal both are found at once.
+        const int first = static_cast<int>(std::find_if_not(x, x + m, isZero) - x);
+        if (skipAtRest && zeros == taps && first == m) {
             // The kept inputs are zeros and stay so: the history need not move.
             written += zerosAtRest(m, out + written);
             continue;
         }
+        int last = m - 1;
+        if (first == m)
+            last = -1 - zeros; // as if a nonzero input ended the zeros before the chunk
+        else
+            while (x[last] == 0.0) --last;
+        const int restingFrom = taps - 1 - zeros, restingAfterLast = last + taps;
+
         if (fill + m > static_cast<int>(history.size())) {
             std::copy(h + fill - keep, h + fill, h); // the last inputs move to the front
             fill = keep;
         }
-        std::copy(in + at, in + at + m, h + fill);
+        std::copy(x, x + m, h + fill);
         for (int i = 0; i < m; ++i) {
-            zeros = in[at + i] == 0.0 ? std::min(zeros + 1, taps) : 0;
             if (--need != 0) continue;
-            const bool atRest = skipAtRest && zeros == taps;
+            const bool atRest =
+                skipAtRest && (i < first ? i >= restingFrom : i >= restingAfterLast);
             while (need == 0) {
                 if (atRest) {
                     // In order behind the outputs still to be summed.
@@ -225,6 +237,7 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
                 nextPhase();
             }
         }
+        zeros = std::min(first == m ? zeros + m : m - 1 - last, taps);
         flush();
         fill += m;
     }
