@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 namespace zarn {
 namespace {
@@ -219,24 +220,32 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
             fill = keep;
         }
         std::copy(x, x + m, h + fill);
-        for (int i = 0; i < m; ++i) {
-            if (--need != 0) continue;
-            const bool atRest =
-                skipAtRest && (i < first ? i >= restingFrom : i >= restingAfterLast);
-            while (need == 0) {
-                if (atRest) {
-                    // In order behind the outputs still to be summed.
-                    if (pending > 0) flush();
-                    out[written++] = 0.0;
-                } else {
-                    if (pending == kMaxPending) flush();
-                    rowOf[pending] = row(phase);
-                    windowOf[pending++] =
-                        h + fill + i - keep; // the newest taps inputs, oldest first
+        // A sounding chunk takes the loop without the test.
+        const bool mayRest = skipAtRest && (std::max(restingFrom, 0) < first ||
+                                            std::max(restingAfterLast, first) < m);
+        const auto run = [&](auto test) {
+            for (int i = 0; i < m; ++i) {
+                if (--need != 0) continue;
+                const bool atRest = test && (i < first ? i >= restingFrom : i >= restingAfterLast);
+                while (need == 0) {
+                    if (atRest) {
+                        // In order behind the outputs still to be summed.
+                        if (pending > 0) flush();
+                        out[written++] = 0.0;
+                    } else {
+                        if (pending == kMaxPending) flush();
+                        rowOf[pending] = row(phase);
+                        windowOf[pending++] =
+                            h + fill + i - keep; // the newest taps inputs, oldest first
+                    }
+                    nextPhase();
                 }
-                nextPhase();
             }
-        }
+        };
+        if (mayRest)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
         zeros = std::min(first == m ? zeros + m : m - 1 - last, taps);
         flush();
         fill += m;
