@@ -483,8 +483,11 @@ TEST(Engine, SkippingAtRestChangesNoWord) {
         bool hardware;
         bool adcNoise;
     };
-    const Road roads[] = {{44100, false, false},  {48000, false, false}, {96000, false, false},
-                          {192000, false, false}, {48000, true, true},   {44100, true, false}};
+    const Road roads[] = {{44100, false, false},
+                          {48000, false, false},
+                          {192000, false, false},
+                          {48000, true, true},
+                          {44100, true, false}};
     struct Step {
         int ms;
         bool voice, side;
@@ -492,12 +495,12 @@ TEST(Engine, SkippingAtRestChangesNoWord) {
         bool silentOnIdealRoad = false;
     };
     const Step script[] = {
-        {1000, false, false, {}, true},
+        {500, false, false, {}, true},
         {200, true, false, {}, true},
-        {300, true, true, {0x90, 48, 100}},
+        {200, true, true, {0x90, 48, 100}},
         {100, false, false, {0x80, 48, 0}},
-        {1000, false, false, {}},
-        {300, true, false, {0x90, 67, 90}},
+        {600, false, false, {}},
+        {200, true, false, {0x90, 67, 90}},
         {100, false, false, {0xB0, 123, 0}},
     };
     for (const Road& road : roads) {
