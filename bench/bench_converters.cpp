@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -56,6 +57,27 @@ void HardwareRoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
+// Both roads' output side fed nothing but zero words, as when the Chain is silent:
+// the filters are at rest and only their bookkeeping runs.
+void SilentOutput(benchmark::State& state) {
+    const double rate = double(state.range(0));
+    const bool hardware = state.range(1) != 0;
+    zarn::DacModel dac;
+    zarn::RateConverter out;
+    dac.prepare();
+    dac.setMasterVolume(127);
+    out.prepare(rate, hardware ? zarn::DacModel::kTaps / 2 : 0);
+    const int n = int(std::int64_t{zarn::RateConverter::kIslandRate} * kBlock / std::int64_t(rate));
+    const std::vector<std::int32_t> words(n + 2, 0);
+    std::vector<double> island(words.size(), 0.0), y(kBlock);
+    for (auto _ : state) {
+        if (hardware) dac.process(words.data(), n, island.data(), nullptr);
+        out.toHostBlock(island.data(), n, y.data(), kBlock);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
 // 44112 Hz has the longest prototypes of all supported rates (about 461000 taps).
 void Prepare(benchmark::State& state) {
     const double rate = double(state.range(0));
@@ -72,4 +94,9 @@ void Prepare(benchmark::State& state) {
 
 BENCHMARK(IdealRoad)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(HardwareRoad)->Arg(44100)->Arg(48000)->Arg(96000);
+BENCHMARK(SilentOutput)
+    ->ArgNames({"rate", "hardware"})
+    ->Args({44100, 0})
+    ->Args({48000, 0})
+    ->Args({48000, 1});
 BENCHMARK(Prepare)->Arg(44100)->Arg(44112)->Arg(192000)->Unit(benchmark::kMillisecond);

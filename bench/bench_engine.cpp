@@ -62,6 +62,35 @@ void EngineProcess(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The same sound with no notes held, over the voice or over silence: what an idle
+// instance costs, with the converters and the Chain skipping what is at rest.
+void EngineIdle(benchmark::State& state) {
+    const double rate = double(state.range(0));
+    auto e = std::make_unique<zarn::Engine>();
+    e->chain.setPatch(zarn::initPatch());
+    zarn::Engine::Hardware h;
+    h.hardware = state.range(1) != 0;
+    e->setHardware(h);
+    e->prepare(rate, kBlock);
+    const int n = int(rate) / kBlock * kBlock;
+    const auto in = voice(rate, n);
+    const bool silent = state.range(2) == 0;
+    std::vector<float> left(kBlock), right(kBlock);
+    // Past the start, so that the filters have settled as they would in a session.
+    for (int pos = 0; pos < n; pos += kBlock)
+        e->process(silent ? nullptr : in.data() + pos, nullptr, left.data(), right.data(), kBlock);
+    int pos = 0;
+    for (auto _ : state) {
+        e->process(silent ? nullptr : in.data() + pos, nullptr, left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        pos = (pos + kBlock) % n;
+    }
+    state.counters["per_sample"] =
+        benchmark::Counter(double(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // 8000 Hz is the lowest supported rate; 44112 Hz has the longest prototypes of all.
 // Each pass comes from 96000 Hz, which needs no tables, so that the rate's tables are
 // designed anew rather than kept from the pass before.
@@ -84,4 +113,10 @@ BENCHMARK(EngineProcess)
     ->Args({44100, 1})
     ->Args({48000, 0})
     ->Args({48000, 1});
+BENCHMARK(EngineIdle)
+    ->ArgNames({"rate", "hardware", "voice"})
+    ->Args({48000, 0, 1})
+    ->Args({48000, 0, 0})
+    ->Args({48000, 1, 1})
+    ->Args({48000, 1, 0});
 BENCHMARK(EnginePrepare)->Arg(8000)->Arg(44100)->Arg(44112)->Unit(benchmark::kMillisecond);

@@ -106,10 +106,17 @@ int AdcModel::process(const double* in, int count, std::int32_t* outWords) {
     // passes unclipped: a huge sample would otherwise leave the 5 Hz blocker holding a
     // value that takes seconds to decay below the converter's range.
     constexpr double kInputLimit = 16.0;
-    for (int i = 0; i < m; ++i) {
-        const double x = std::isfinite(in[i]) ? std::clamp(in[i], -kInputLimit, kInputLimit) : 0.0;
-        blocked[i] = dcBlocker.process(x);
-    }
+    // A resting blocker gives +0 for zeros and stays as it is; the filters after it skip
+    // their own resting stretches, but the noise is drawn regardless.
+    if (skipAtRest && dcBlocker.atRest() &&
+        std::all_of(in, in + m, [](double x) { return x == 0.0; }))
+        std::fill(blocked.begin(), blocked.begin() + m, 0.0);
+    else
+        for (int i = 0; i < m; ++i) {
+            const double x =
+                std::isfinite(in[i]) ? std::clamp(in[i], -kInputLimit, kInputLimit) : 0.0;
+            blocked[i] = dcBlocker.process(x);
+        }
 
     double* signal = blocked.data();
     int k = m;
@@ -151,6 +158,7 @@ void DacModel::prepare() {
 void DacModel::reset() {
     std::fill(std::begin(ring), std::end(ring), 0.0);
     ringPos = 0;
+    zeros = kTaps;
     dcBlocker.reset();
 }
 
@@ -166,6 +174,18 @@ std::int32_t DacModel::dacCode(int word, int volume) {
 
 void DacModel::process(const std::int32_t* words, int count, double* out,
                        const std::int32_t* volumeWords) {
+    // Zero words give zero codes whatever the volume: a resting ring stays all zeros.
+    const auto isZero = [](std::int32_t w) { return dsp24::sext24(w) == 0; };
+    if (skipAtRest && zeros == kTaps && dcBlocker.atRest() &&
+        std::all_of(words, words + count, isZero)) {
+        std::fill(out, out + count, 0.0);
+        ringPos = static_cast<std::int32_t>((ringPos + std::int64_t{count}) % kTaps);
+        return;
+    }
+    // Counted from the words, not the codes: a quiet word may still make a zero code.
+    int trailing = 0;
+    while (trailing < count && isZero(words[count - 1 - trailing])) ++trailing;
+    zeros = std::min(trailing == count ? zeros + count : trailing, kTaps);
     for (int j = 0; j < count; ++j) {
         const double v =
             dacCode(words[j], volumeWords ? volumeWords[j] : volumeWord) * (1.0 / 131072.0);

@@ -16,6 +16,8 @@ class OnePoleHighpass {
   public:
     void design(double cutoffHz, double sampleRate);
     void reset() { x1 = y1 = 0; }
+    // A zero input then gives exactly zero and leaves the state as it is.
+    bool atRest() const { return x1 == 0.0 && y1 == 0.0; }
     double process(double x) {
         const double y = (x - x1) * b0 + a1 * y1;
         x1 = x;
@@ -34,6 +36,8 @@ class AdcModel {
     // Host samples to island words; returns the number of words written.
     int process(const double* in, int count, std::int32_t* outWords);
     int maxIslandSamples(int hostSamples) const;
+    // The DC blocker and the resamplers skip what rests; the noise is drawn regardless.
+    void setSkipAtRest(bool on) { skipAtRest = up2.skipAtRest = down48.skipAtRest = on; }
 
     static double noiseSigma() { return 1.7359238044824284e-05; }
     static double noiseScale();
@@ -59,6 +63,7 @@ class AdcModel {
     double nextNoise();
 
     std::int32_t maxBlock = 1;
+    bool skipAtRest = true;
     OnePoleHighpass dcBlocker;
     PolyphaseResampler up2;
     PolyphaseResampler down48;
@@ -87,10 +92,14 @@ class DacModel {
 
     std::int32_t volumeWord = 0;
     bool droop = true;
+    // While the ring holds only zeros and the DC blocker rests, zero words give +0 (the
+    // filter sums start from +0), so a run of them skips the filters; off, they always run.
+    bool skipAtRest = true;
 
   private:
     double ring[2 * kTaps] = {};
     std::int32_t ringPos = 0;
+    std::int32_t zeros = kTaps; // how many of the newest words were zero, up to kTaps
     OnePoleHighpass dcBlocker;
 };
 

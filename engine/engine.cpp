@@ -49,6 +49,7 @@ bool Engine::prepare(double sampleRate, int maxBlock) {
         if (!outputConverters[k].prepare(sampleRate, kDacExtraSamples)) return false;
     }
     for (auto& dac : dacModels) dac.prepare();
+    applySkipAtRest(); // preparing starts each converter afresh
 
     const std::int64_t K = maxChunk;
     const std::int64_t islandCap =
@@ -201,6 +202,21 @@ void Engine::reset() {
     // The target stays: the hardware road fades in from silence.
     volumeRamp.reset();
     chain.reset(seed);
+}
+
+void Engine::setSkipAtRest(bool on) {
+    skipAtRest = on;
+    chain.skipAtRest = on;
+    applySkipAtRest();
+}
+
+void Engine::applySkipAtRest() {
+    for (int k = 0; k < 2; ++k) {
+        inputConverters[k].setSkipAtRest(skipAtRest);
+        adcModels[k].setSkipAtRest(skipAtRest);
+        dacModels[k].skipAtRest = skipAtRest;
+        outputConverters[k].setSkipAtRest(skipAtRest);
+    }
 }
 
 int Engine::latencySamples(bool hardware) const {

@@ -43,6 +43,10 @@ class Engine {
     void resetConverters();
     int latencySamples(bool hardware) const;
     static std::int32_t convertInput(double x);
+    // The converters and the Chain skip the work of stages exactly at rest, to the same
+    // words; off, everything runs, as the reference to compare skipping with. Kept
+    // across prepare.
+    void setSkipAtRest(bool on);
 
     RateConverter inputConverters[2];
     AdcModel adcModels[2];
@@ -56,6 +60,10 @@ class Engine {
   private:
     void processChunk(const float* inMain, const float* inSide, float* outLeft, float* outRight,
                       int m);
+    // The converters' share of setSkipAtRest, again after each prepare.
+    void applySkipAtRest();
+
+    bool skipAtRest = true;
 
     std::vector<double> hostIn[2];
     std::vector<double> islandIn[2];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 namespace zarn {
 namespace {
@@ -86,6 +87,10 @@ Dots chooseDots() {
 #endif
 
 const Dots dots = chooseDots();
+
+bool isZero(double v) {
+    return v == 0.0;
+}
 
 } // namespace
 
@@ -173,6 +178,7 @@ void PolyphaseResampler::reset() {
     phase = 0;
     need = 1;
     fill = taps - 1;
+    zeros = taps;
 }
 
 int PolyphaseResampler::process(const double* in, int count, double* out) {
@@ -192,30 +198,71 @@ int PolyphaseResampler::process(const double* in, int count, double* out) {
     const int keep = taps - 1;
     for (int at = 0; at < count; at += kChunk) {
         const int m = std::min(count - at, kChunk);
+        const double* x = in + at;
+        // The chunk's first and last inputs that are not zero: the windows of the inputs
+        // before the first, or taps inputs past the last, hold only zeros. Zero runs
+        // inside a chunk are not looked for; for a sounding signal both are found at once.
+        const int first = static_cast<int>(std::find_if_not(x, x + m, isZero) - x);
+        if (skipAtRest && zeros == taps && first == m) {
+            // The kept inputs are zeros and stay so: the history need not move.
+            written += zerosAtRest(m, out + written);
+            continue;
+        }
+        int last = m - 1;
+        if (first == m)
+            last = -1 - zeros; // as if a nonzero input ended the zeros before the chunk
+        else
+            while (x[last] == 0.0) --last;
+        const int restingFrom = taps - 1 - zeros, restingAfterLast = last + taps;
+
         if (fill + m > static_cast<int>(history.size())) {
             std::copy(h + fill - keep, h + fill, h); // the last inputs move to the front
             fill = keep;
         }
-        std::copy(in + at, in + at + m, h + fill);
-        for (int i = 0; i < m; ++i) {
-            if (--need != 0) continue;
-            while (need == 0) {
-                if (pending == kMaxPending) flush();
-                rowOf[pending] = row(phase);
-                windowOf[pending++] = h + fill + i - keep; // the newest taps inputs, oldest first
-                // phase + step in whole inputs and a remaining phase, without dividing.
-                int s = phase + stepRest;
-                need = stepWhole;
-                if (s >= phases) {
-                    s -= phases;
-                    ++need;
+        std::copy(x, x + m, h + fill);
+        // A sounding chunk takes the loop without the test.
+        const bool mayRest = skipAtRest && (std::max(restingFrom, 0) < first ||
+                                            std::max(restingAfterLast, first) < m);
+        const auto run = [&](auto test) {
+            for (int i = 0; i < m; ++i) {
+                if (--need != 0) continue;
+                const bool atRest = test && (i < first ? i >= restingFrom : i >= restingAfterLast);
+                while (need == 0) {
+                    if (atRest) {
+                        // In order behind the outputs still to be summed.
+                        if (pending > 0) flush();
+                        out[written++] = 0.0;
+                    } else {
+                        if (pending == kMaxPending) flush();
+                        rowOf[pending] = row(phase);
+                        windowOf[pending++] =
+                            h + fill + i - keep; // the newest taps inputs, oldest first
+                    }
+                    nextPhase();
                 }
-                phase = s;
             }
-        }
+        };
+        if (mayRest)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
+        zeros = std::min(first == m ? zeros + m : m - 1 - last, taps);
         flush();
         fill += m;
     }
+    return written;
+}
+
+int PolyphaseResampler::zerosAtRest(int count, double* out) {
+    int written = 0;
+    std::int64_t left = count;
+    // need is 0 after a step when one input completes several outputs.
+    while (left >= need) {
+        left -= need;
+        out[written++] = 0.0;
+        nextPhase();
+    }
+    need -= left;
     return written;
 }
 

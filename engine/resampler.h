@@ -57,6 +57,11 @@ class PolyphaseResampler {
     int rows() const { return phases; }
     const double* row(int p) const { return design->coefficients.data() + std::size_t(p) * taps; }
 
+    // While the newest taps inputs are all exactly zero, every output is +0 (each product
+    // is a zero and the sums start from +0), so it is written without its dot product;
+    // only the phase moves on. Off, every output is summed: the reference to compare with.
+    bool skipAtRest = true;
+
   private:
     std::int32_t phases = 1;
     std::int32_t step = 1;
@@ -72,6 +77,20 @@ class PolyphaseResampler {
     std::int32_t fill = 0;
     std::int32_t phase = 0;
     std::int64_t need = 1;
+    std::int32_t zeros = 0; // how many of the newest inputs are exactly zero, up to taps
+
+    // phase + step in whole inputs and a remaining phase, without dividing.
+    void nextPhase() {
+        int s = phase + stepRest;
+        need = stepWhole;
+        if (s >= phases) {
+            s -= phases;
+            ++need;
+        }
+        phase = s;
+    }
+    // The outputs of count zero inputs while every window is zero.
+    int zerosAtRest(int count, double* out);
 };
 
 class RateConverter {
@@ -87,6 +106,8 @@ class RateConverter {
     // Exactly `want` host samples: a surplus waits in the fifo, a shortfall is zeros.
     int toHostBlock(const double* in, int count, double* out, int want);
     int toHost(const double* in, int count, double* out);
+    // Both directions skip the sums of a window that is all zero (see PolyphaseResampler).
+    void setSkipAtRest(bool on) { up.skipAtRest = down.skipAtRest = on; }
 
     std::int32_t hostRate = 0;
     bool identity = false;

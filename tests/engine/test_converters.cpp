@@ -1,8 +1,12 @@
 #include "engine/converters.h"
 
+#include "dsp/dsp24.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace zarn {
@@ -214,6 +218,62 @@ TEST(MasterVolumeRamp, ReachesFullVolumeAtSample4547) {
     ramp.setVolume(0);
     for (int i = 0; i < 10000; ++i) ramp.processSample();
     EXPECT_EQ(ramp.current, 0);
+}
+
+// Both models skip the filters of a stretch exactly at rest; over bursts and
+// silences of every length around the filters' spans, they give the words and
+// samples of models that never skip. The DAC starts at rest from reset.
+TEST(ConverterModels, SkippingWhatRestsChangesNoBit) {
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> burst(1, 40), silence(1, 400);
+    std::uniform_int_distribution<std::int32_t> word(-0x800000, 0x7FFFFF);
+    std::vector<double> host(400, 0.0);
+    std::vector<std::int32_t> words(400, 0);
+    while (words.size() < 40000) {
+        for (int k = burst(rng); k > 0; --k) {
+            host.push_back(dsp24::toDouble(word(rng)));
+            words.push_back(word(rng));
+        }
+        const int quiet = silence(rng);
+        host.insert(host.end(), std::size_t(quiet), 0.0);
+        words.insert(words.end(), std::size_t(quiet), 0);
+    }
+    for (double rate : {44100.0, 96000.0}) {
+        for (bool noise : {false, true}) {
+            std::vector<std::int32_t> adcWords[2];
+            for (bool skip : {false, true}) {
+                AdcModel adc;
+                ASSERT_TRUE(adc.prepare(rate, 256));
+                adc.noise = noise;
+                adc.setSkipAtRest(skip);
+                for (std::size_t at = 0; at < host.size(); at += 256) {
+                    const auto end = host.begin() + std::ptrdiff_t(std::min(host.size(), at + 256));
+                    const auto part = adcRun(adc, std::vector<double>(host.begin() + at, end));
+                    adcWords[skip].insert(adcWords[skip].end(), part.begin(), part.end());
+                }
+            }
+            EXPECT_EQ(adcWords[0], adcWords[1]) << rate << " noise " << noise;
+        }
+    }
+    for (bool droop : {false, true}) {
+        std::vector<double> out[2];
+        for (bool skip : {false, true}) {
+            DacModel dac;
+            dac.prepare();
+            dac.droop = droop;
+            dac.skipAtRest = skip;
+            out[skip].resize(words.size());
+            std::vector<std::int32_t> volume(words.size(), DacModel::masterVolumeWord(100));
+            // In pieces, as the Engine hands them over, so that some hold only zeros.
+            for (std::size_t at = 0, piece = 1; at < words.size();
+                 at += piece, piece = piece % 64 + 7) {
+                const int n = int(std::min(piece, words.size() - at));
+                dac.process(words.data() + at, n, out[skip].data() + at, volume.data() + at);
+            }
+        }
+        EXPECT_EQ(std::memcmp(out[0].data(), out[1].data(), out[0].size() * sizeof(double)), 0)
+            << "droop " << droop;
+    }
 }
 
 } // namespace

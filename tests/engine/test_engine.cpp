@@ -471,5 +471,78 @@ TEST(Engine, MidiReachesThePolyAllocator) {
     }
 }
 
+// An Engine that skips the stages at rest and one that never does (skipAtRest off)
+// hear one script in the same randomly cut blocks: a long silence from reset, a voice
+// with no notes, notes over both inputs, a release into a long silence, and a note
+// after it. Every output word must agree. Before the first note the ideal road's
+// output is exact zeros, so its output side was provably at rest and skipped; the
+// input side rests in every silence. Silence comes as null inputs or as zeros.
+TEST(Engine, SkippingAtRestChangesNoWord) {
+    struct Road {
+        double rate;
+        bool hardware;
+        bool adcNoise;
+    };
+    const Road roads[] = {{44100, false, false},
+                          {48000, false, false},
+                          {192000, false, false},
+                          {48000, true, true},
+                          {44100, true, false}};
+    struct Step {
+        int ms;
+        bool voice, side;
+        std::vector<std::uint8_t> midi; // one message, or none
+        bool silentOnIdealRoad = false;
+    };
+    const Step script[] = {
+        {500, false, false, {}, true},
+        {200, true, false, {}, true},
+        {200, true, true, {0x90, 48, 100}},
+        {100, false, false, {0x80, 48, 0}},
+        {600, false, false, {}},
+        {200, true, false, {0x90, 67, 90}},
+        {100, false, false, {0xB0, 123, 0}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(testing::Message() << road.rate << (road.hardware ? " hardware" : " ideal"));
+        std::unique_ptr<Engine> engines[2] = {makeEngine(road.hardware), makeEngine(road.hardware)};
+        engines[0]->setSkipAtRest(false);
+        for (auto& e : engines) {
+            Engine::Hardware h = e->hw;
+            h.adcNoise = road.adcNoise;
+            e->setHardware(h);
+            ASSERT_TRUE(e->prepare(road.rate, 512));
+        }
+        ASSERT_FALSE(engines[0]->chain.skipAtRest); // kept across prepare
+        std::mt19937 rng(std::uint32_t(road.rate) + road.hardware);
+        std::uniform_int_distribution<int> piece(0, 700);
+        const std::vector<float> zeros(700, 0.0f);
+        int at = 0;
+        for (const Step& step : script) {
+            const int n = int(road.rate) * step.ms / 1000;
+            const Input in = voiceInput(road.rate, n);
+            for (auto& e : engines)
+                if (!step.midi.empty()) e->handleMidi(step.midi.data(), int(step.midi.size()));
+            Output out[2];
+            for (auto& o : out) o = {std::vector<float>(n), std::vector<float>(n)};
+            for (int pos = 0; pos < n;) {
+                const int m = std::min(piece(rng), n - pos);
+                const float* silence = rng() % 2 ? zeros.data() : nullptr;
+                for (int k = 0; k < 2; ++k)
+                    engines[k]->process(step.voice ? in.main.data() + pos : silence,
+                                        step.side ? in.side.data() + pos : silence,
+                                        out[k].left.data() + pos, out[k].right.data() + pos, m);
+                pos += m;
+            }
+            ASSERT_TRUE(sameBits(out[0].left, out[1].left)) << "step at sample " << at;
+            ASSERT_TRUE(sameBits(out[0].right, out[1].right)) << "step at sample " << at;
+            if (step.silentOnIdealRoad && !road.hardware) {
+                EXPECT_EQ(peak(out[1].left) + peak(out[1].right), 0.0) << "step at sample " << at;
+            }
+            at += n;
+        }
+    }
+}
+
 } // namespace
 } // namespace zarn

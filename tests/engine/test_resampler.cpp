@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace zarn {
@@ -397,6 +399,45 @@ TEST(RateConverter, ToHostBlockPadsAndCarriesTheSurplus) {
     double in[3] = {0.1, 0.2, 0.3}, o[3];
     EXPECT_EQ(identity.toIsland(in, 3, o), 3);
     EXPECT_EQ(o[2], 0.3);
+}
+
+// Bursts of noise between runs of zeros of every length from one sample to far beyond
+// a filter's taps, some of them negative zeros: the stretches where a window is
+// exactly at rest begin and end at every offset.
+std::vector<double> burstsAndSilences(int n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> burst(1, 300), silence(1, 1500);
+    std::uniform_real_distribution<double> value(-0.9, 0.9);
+    std::vector<double> x;
+    while (int(x.size()) < n) {
+        for (int k = burst(rng); k > 0; --k) x.push_back(value(rng));
+        const double zero = rng() % 4 == 0 ? -0.0 : 0.0;
+        x.insert(x.end(), std::size_t(silence(rng)), zero);
+    }
+    x.resize(std::size_t(n));
+    return x;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Skipping the sums of all-zero windows gives the words summing them gives, both ways.
+TEST(RateConverter, SkippingWindowsAtRestChangesNoBit) {
+    for (double rate : {44100.0, 48000.0, 88200.0, 192000.0}) {
+        const auto x = burstsAndSilences(60000, std::uint32_t(rate));
+        std::vector<double> y[2];
+        for (bool skip : {false, true}) {
+            RateConverter in, out;
+            ASSERT_TRUE(in.prepare(rate, 0));
+            ASSERT_TRUE(out.prepare(rate, 6));
+            in.setSkipAtRest(skip);
+            out.setSkipAtRest(skip);
+            y[skip] = roundTrip(in, out, x, 37);
+        }
+        EXPECT_GT(*std::max_element(y[0].begin(), y[0].end()), 0.1) << rate;
+        EXPECT_TRUE(sameBits(y[0], y[1])) << rate;
+    }
 }
 
 } // namespace
