@@ -73,7 +73,10 @@ Chain::Chain() : routeIndexByWord(namedRouteIndexTable()) {
 }
 
 const Route& Chain::flowRouteOf(int route) const {
-    const Patch& p = patch;
+    return flowRouteIn(patch, route, ogcRoute);
+}
+
+const Route& Chain::flowRouteIn(const Patch& p, int route, const Route& ogc) {
     const int i = route;
     if (i >= kOscPitch1 && i < kOscPitch1 + 2) return p.osc[i - kOscPitch1].pitch1;
     if (i >= kOscPitch2 && i < kOscPitch2 + 2) return p.osc[i - kOscPitch2].pitch2;
@@ -120,8 +123,21 @@ const Route& Chain::flowRouteOf(int route) const {
     case kRingPanMod:
         return p.ringPanMod;
     default:
-        return ogcRoute;
+        return ogc;
     }
+}
+
+bool Chain::routesDiffer(const Patch& p) const {
+    // What resolveRoutes reads: each route's source and constant, the output gain
+    // control and the synthesis mode (which block a voice's output sources are in).
+    if (p.ogcCtl != patch.ogcCtl || p.archSynthesis != patch.archSynthesis) return true;
+    for (int i = 0; i < kFlowRoutes; ++i) {
+        const Route& a = flowRouteIn(p, i, ogcRoute);
+        const Route& b = flowRouteOf(i);
+        if (a.src != b.src || a.constLevel != b.constLevel || a.constUnipolar != b.constUnipolar)
+            return true;
+    }
+    return false;
 }
 
 void Chain::resolveRoutes() {

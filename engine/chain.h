@@ -319,6 +319,11 @@ class Chain {
     void setPatch(const Patch& p);
     void applyParams(const Patch& p, bool force);
     void applyMorphWords(const Patch& p, int block, Voice& v);
+    // Whether an oscillator or slave block (numbered as applyMorphWords does) with
+    // unchanged knobs must still be applied again.
+    bool blockDue(const Patch& p, int block, bool morphChanged) const;
+    // Whether a ramp glides a word of that block.
+    bool blockGliding(int block) const;
     void applyArchiveParams(const Patch& p, bool force);
     void applyMoreParams(const Patch& p, bool force);
     void resetArchive();
@@ -371,6 +376,9 @@ class Chain {
     // The route of the applied patch behind a FlowRoute ("ogc.ctl" makes a route
     // of its own).
     const Route& flowRouteOf(int route) const;
+    static const Route& flowRouteIn(const Patch& p, int route, const Route& ogc);
+    // Whether applying p would resolve any route differently from the applied patch.
+    bool routesDiffer(const Patch& p) const;
     int32 flowRoute(int k, int route) const {
         return *reinterpret_cast<const int32*>(reinterpret_cast<const char*>(this) +
                                                routeAt[k][route]);

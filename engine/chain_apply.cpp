@@ -722,6 +722,34 @@ void Chain::applyMorphWords(const Patch& p, int block, Voice& v) {
     }
 }
 
+namespace {
+// Whether morph word m replaces a word of block `block` (as applyMorphWords numbers them).
+bool morphReaches(const MorphWord& m, int block) {
+    const std::array<int32, 16>& t = morphValueIndexTable();
+    if (m.valueIndex < 0) return false;
+    if (block >= 2) return m.valueIndex == t[10 + block - 2] || m.valueIndex == t[13 + block - 2];
+    for (const int entry : {0, 2, 4, 6, 8})
+        if (m.valueIndex == t[entry + block]) return true;
+    return false;
+}
+
+// Whether any morph word slot that reaches the block differs between the patches.
+bool blockMorphDiffers(const Patch& p, const Patch& applied, int block) {
+    for (std::size_t k = 0; k < p.morphWords.size(); ++k) {
+        const MorphWord& a = p.morphWords[k];
+        const MorphWord& b = applied.morphWords[k];
+        if (!(a == b) && (morphReaches(a, block) || morphReaches(b, block))) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool Chain::blockDue(const Patch& p, int block, bool morphChanged) const {
+    // A block whose knobs and morph words are unchanged holds the words that applying
+    // them again would give, unless a glide has moved one of them since.
+    return morphChanged && (blockMorphDiffers(p, patch, block) || blockGliding(block));
+}
+
 void Chain::applyParams(const Patch& p, bool force) {
     // 1. Voice count, limited by the synthesis mode.
     if (force || p.midiVoices != patch.midiVoices || p.archSynthesis != patch.archSynthesis)
@@ -738,14 +766,14 @@ void Chain::applyParams(const Patch& p, bool force) {
 
     const bool morphChanged = force || p.morphWords != patch.morphWords;
     for (int n = 0; n < 2; ++n) {
-        if (!morphChanged && p.osc[n] == patch.osc[n]) continue;
+        if (!force && p.osc[n] == patch.osc[n] && !blockDue(p, n, morphChanged)) continue;
         for (Voice& v : voices) {
             applyOscBlock(v, n, p.osc[n]);
             applyMorphWords(p, n, v);
         }
     }
     for (int n = 0; n < 3; ++n) {
-        if (!morphChanged && p.slv[n] == patch.slv[n]) continue;
+        if (!force && p.slv[n] == patch.slv[n] && !blockDue(p, 2 + n, morphChanged)) continue;
         for (Voice& v : voices) {
             applySlaveBlock(v, n, p.slv[n]);
             applyMorphWords(p, 2 + n, v);
@@ -771,8 +799,9 @@ void Chain::applyParams(const Patch& p, bool force) {
     for (int i = 0; i < 2; ++i)
         kindsChanged = kindsChanged || p.lfo[i].slaveKind != patch.lfo[i].slaveKind ||
                        p.olfo[i].slaveKind != patch.olfo[i].slaveKind;
+    const bool routesChanged = force || routesDiffer(p);
     if (&p != &patch) patch = p;
-    resolveRoutes();
+    if (routesChanged) resolveRoutes();
     if (!force && kindsChanged) setLfoKinds();
 
     // 7. The ramps take their new targets.
