@@ -322,8 +322,8 @@ class Chain {
     // Whether an oscillator or slave block (numbered as applyMorphWords does) with
     // unchanged knobs must still be applied again.
     bool blockDue(const Patch& p, int block, bool morphChanged) const;
-    // Whether a ramp glides a word of that block.
-    bool blockGliding(int block) const;
+    // Whether a word of that block, on some voice, differs from its knobs' word.
+    bool blockOverridden(int block) const;
     void applyArchiveParams(const Patch& p, bool force);
     void applyMoreParams(const Patch& p, bool force);
     void resetArchive();

@@ -733,21 +733,32 @@ bool morphReaches(const MorphWord& m, int block) {
     return false;
 }
 
-// Whether any morph word slot that reaches the block differs between the patches.
-bool blockMorphDiffers(const Patch& p, const Patch& applied, int block) {
-    for (std::size_t k = 0; k < p.morphWords.size(); ++k) {
-        const MorphWord& a = p.morphWords[k];
-        const MorphWord& b = applied.morphWords[k];
-        if (!(a == b) && (morphReaches(a, block) || morphReaches(b, block))) return true;
-    }
+// Whether a morph word of either patch reaches the block.
+bool morphReachesBlock(const Patch& p, const Patch& applied, int block) {
+    for (std::size_t k = 0; k < p.morphWords.size(); ++k)
+        if (morphReaches(p.morphWords[k], block) || morphReaches(applied.morphWords[k], block))
+            return true;
     return false;
 }
 } // namespace
 
+bool Chain::blockOverridden(int block) const {
+    for (const Voice& v : voices) {
+        const bool any =
+            block < 2 ? v.oscA[block].overridden() || v.oscB[block].overridden() ||
+                            v.masterOsc[block].overridden() || v.spectralOsc[block].overridden() ||
+                            v.formantOsc[block].overridden()
+                      : v.slaveC[block - 2].overridden() || v.slaveB[block - 2].overridden() ||
+                            v.slaveE[block - 2].overridden();
+        if (any) return true;
+    }
+    return false;
+}
+
 bool Chain::blockDue(const Patch& p, int block, bool morphChanged) const {
-    // A block whose knobs and morph words are unchanged holds the words that applying
-    // them again would give, unless a glide has moved one of them since.
-    return morphChanged && (blockMorphDiffers(p, patch, block) || blockGliding(block));
+    // With unchanged knobs, no morph word on it and every word its knobs' word (no glide
+    // or morph word has moved one since), applying the block again changes nothing.
+    return morphChanged && (morphReachesBlock(p, patch, block) || blockOverridden(block));
 }
 
 void Chain::applyParams(const Patch& p, bool force) {

@@ -827,19 +827,6 @@ void Chain::rampWrite(int slot, int word) {
     kGroups[s.group].access.write(*this, s.i, s.j, word);
 }
 
-bool Chain::blockGliding(int block) const {
-    for (const ParamRamp::Entry& e : ramps.entries) {
-        if (e.slot < 0) continue;
-        const Slot& s = kSlots.slot[e.slot];
-        const auto write = kGroups[s.group].access.write;
-        // A slave's FM amount lives in its OscSlvC, which the block's setters refresh.
-        if (block < 2 ? write == oscWrite && s.i == block
-                      : (write == slaveWrite || write == kSlaveFm.write) && s.i == block - 2)
-            return true;
-    }
-    return false;
-}
-
 bool Chain::isRouteSlot(int slot) {
     return kGroups[kSlots.slot[slot].group].access.write == kRouteConstants.write;
 }
