@@ -612,6 +612,22 @@ void applyOscBlock(Voice& v, int n, const OscParams& o) {
     }
 }
 
+// A module whose knobs hold still: its first setter alone brings back the words that
+// setWord overrode (the others would then change nothing), and without an override
+// none has anything to do.
+template <class M> void refreshKnobs(M& m, typename M::Param first, int32 value) {
+    if (m.overridden()) m.setParam(first, value);
+}
+
+// applyOscBlock of the block as last applied: its morph words or glides alone moved.
+void refreshOscBlock(Voice& v, int n, const OscParams& o) {
+    refreshKnobs(v.oscA[n], OscA::Param::coarse, o.coarse);
+    refreshKnobs(v.oscB[n], OscB::Param::coarse, o.coarse);
+    refreshKnobs(v.masterOsc[n], MasterOsc::Param::coarse, o.coarse);
+    refreshKnobs(v.spectralOsc[n], SpectralOsc::Param::coarse, o.coarse);
+    refreshKnobs(v.formantOsc[n], FormantOsc::Param::coarse, o.coarse);
+}
+
 // Every module of slaves 1..3 (n = 0..2); the FM amounts come with the archive group.
 void applySlaveBlock(Voice& v, int n, const SlaveParams& s) {
     v.slaveC[n].setParam(OscSlvC::Param::detune, s.detune);
@@ -623,6 +639,13 @@ void applySlaveBlock(Voice& v, int n, const SlaveParams& s) {
     v.slaveB[n].setParam(B::pwma, s.pwm.amount);
     v.slaveE[n].setParam(OscSlvE::Param::detune, s.detune);
     v.slaveE[n].setParam(OscSlvE::Param::fine, s.fine);
+}
+
+// applySlaveBlock of the block as last applied.
+void refreshSlaveBlock(Voice& v, int n, const SlaveParams& s) {
+    refreshKnobs(v.slaveC[n], OscSlvC::Param::detune, s.detune);
+    refreshKnobs(v.slaveB[n], OscSlvB::Param::detune, s.detune);
+    refreshKnobs(v.slaveE[n], OscSlvE::Param::detune, s.detune);
 }
 
 // ---- Carrier mixers, on every application ----
@@ -777,16 +800,24 @@ void Chain::applyParams(const Patch& p, bool force) {
 
     const bool morphChanged = force || p.morphWords != patch.morphWords;
     for (int n = 0; n < 2; ++n) {
-        if (!force && p.osc[n] == patch.osc[n] && !blockDue(p, n, morphChanged)) continue;
+        const bool same = !force && p.osc[n] == patch.osc[n];
+        if (same && !blockDue(p, n, morphChanged)) continue;
         for (Voice& v : voices) {
-            applyOscBlock(v, n, p.osc[n]);
+            if (same)
+                refreshOscBlock(v, n, p.osc[n]);
+            else
+                applyOscBlock(v, n, p.osc[n]);
             applyMorphWords(p, n, v);
         }
     }
     for (int n = 0; n < 3; ++n) {
-        if (!force && p.slv[n] == patch.slv[n] && !blockDue(p, 2 + n, morphChanged)) continue;
+        const bool same = !force && p.slv[n] == patch.slv[n];
+        if (same && !blockDue(p, 2 + n, morphChanged)) continue;
         for (Voice& v : voices) {
-            applySlaveBlock(v, n, p.slv[n]);
+            if (same)
+                refreshSlaveBlock(v, n, p.slv[n]);
+            else
+                applySlaveBlock(v, n, p.slv[n]);
             applyMorphWords(p, 2 + n, v);
         }
     }
