@@ -801,7 +801,10 @@ void Chain::applyParams(const Patch& p, bool force) {
     const bool morphChanged = force || p.morphWords != patch.morphWords;
     for (int n = 0; n < 2; ++n) {
         const bool same = !force && p.osc[n] == patch.osc[n];
+        // The timbre row sets a FormantOsc of the block later on.
+        blockSet[n] = force || p.oscTimbre[n] != patch.oscTimbre[n];
         if (same && !blockDue(p, n, morphChanged)) continue;
+        blockSet[n] = true;
         for (Voice& v : voices) {
             if (same)
                 refreshOscBlock(v, n, p.osc[n]);
@@ -812,7 +815,9 @@ void Chain::applyParams(const Patch& p, bool force) {
     }
     for (int n = 0; n < 3; ++n) {
         const bool same = !force && p.slv[n] == patch.slv[n];
+        blockSet[2 + n] = force;
         if (same && !blockDue(p, 2 + n, morphChanged)) continue;
+        blockSet[2 + n] = true;
         for (Voice& v : voices) {
             if (same)
                 refreshSlaveBlock(v, n, p.slv[n]);
