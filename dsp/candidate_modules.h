@@ -19,6 +19,8 @@ class OscSlvC {
 
     void setParam(Param p, int value) { knobs.setParam(p, value); }
     int32 word(Param p) const { return knobs.word(p); }
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return knobs.overrides != 0; }
     void setWord(Param p, int32 w) { knobs.setWord(p, w); }
 
     void reset(int startPhase);
@@ -40,6 +42,8 @@ class FormantOsc {
     FormantOsc();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
 
     void reset(int startPhase);

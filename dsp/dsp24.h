@@ -394,6 +394,19 @@ void refresh(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p) {
     if (row && row->slot) m.*row->slot = word(table, knobs, p);
 }
 
+// The words that can differ from what update gives, for a table whose every word
+// follows its own knob alone: the word of p when its knob moved, and the words that
+// setWord overrode (their bits in overrides, which this clears).
+template <class M, std::size_t N, class P, class Knobs>
+void updateChanged(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p, bool moved,
+                   Overrides& overrides) {
+    if (moved) refresh(table, m, knobs, p);
+    for (; overrides != 0; overrides &= overrides - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(overrides));
+        m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
+    }
+}
+
 } // namespace prow
 
 // Every fourth call runs a module's control step, the first after reset included.

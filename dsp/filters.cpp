@@ -233,6 +233,7 @@ SvfOutputs FilterD::processSample(int32 x, int32 key, int32 mod) {
 
 FilterE::FilterE() {
     setDefaults(*this);
+    update();
 }
 
 constexpr WordRow<FilterE> FilterE::wordRows[] = {
@@ -253,18 +254,30 @@ std::array<int32, 8> FilterE::coefWords() const {
             resMaWord, resWord, typeCoef, knob(Param::slope)};
 }
 
+namespace {
+// The damping scale of a filter type.
+int32 typeCoefOf(int type) {
+    return type == FilterE::notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
+}
+} // namespace
+
 void FilterE::update() {
     const auto before = coefWords();
     prow::update(wordRows, *this, knobs);
-    typeCoef = knob(Param::type) == notch ? dsp24::q23(0.5) : dsp24::q23(0.99);
+    typeCoef = typeCoefOf(knob(Param::type));
     overrides = 0;
     if (coefWords() != before) fresh = 0;
 }
 
 void FilterE::setParam(Param p, int value) {
-    // A knob set again to what it holds changes no word unless setWord overrode one.
+    // A knob set again to what it holds changes no word unless setWord overrode one;
+    // every other word is already its knob's.
     const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
+    if (paramIndex(params, p) < 0 || !(moved || overrides != 0)) return;
+    const auto before = coefWords();
+    prow::updateChanged(wordRows, *this, knobs, p, moved, overrides);
+    typeCoef = typeCoefOf(knob(Param::type));
+    if (coefWords() != before) fresh = 0;
 }
 
 int32 FilterE::word(Param p) const {

@@ -25,6 +25,8 @@ class OscA {
     void setParams(int coarse, int fine, int kbt);
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
 
     void reset(int startPhase);

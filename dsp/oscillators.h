@@ -21,6 +21,8 @@ class OscB {
     OscB();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
 
     void reset(int startPhase);
@@ -99,6 +101,8 @@ class MasterOsc {
     MasterOsc();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
 
     // Returns the new `frequency`.
@@ -131,6 +135,8 @@ class OscSlvB {
     OscSlvB();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
 
     void reset(int startPhase);
@@ -163,6 +169,8 @@ class OscSlvE {
 
     void setParam(Param p, int value) { knobs.setParam(p, value); }
     int32 word(Param p) const { return knobs.word(p); }
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return knobs.overrides != 0; }
     void setWord(Param p, int32 w) { knobs.setWord(p, w); }
 
     int32 processSample(int master, int fm);
@@ -217,6 +225,8 @@ class SpectralOsc {
     SpectralOsc();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether a word differs from its knobs' word (setWord put it there).
+    bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
 
     void reset(int startPhase);

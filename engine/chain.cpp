@@ -73,7 +73,10 @@ Chain::Chain() : routeIndexByWord(namedRouteIndexTable()) {
 }
 
 const Route& Chain::flowRouteOf(int route) const {
-    const Patch& p = patch;
+    return flowRouteIn(patch, route, ogcRoute);
+}
+
+const Route& Chain::flowRouteIn(const Patch& p, int route, const Route& ogc) {
     const int i = route;
     if (i >= kOscPitch1 && i < kOscPitch1 + 2) return p.osc[i - kOscPitch1].pitch1;
     if (i >= kOscPitch2 && i < kOscPitch2 + 2) return p.osc[i - kOscPitch2].pitch2;
@@ -120,8 +123,43 @@ const Route& Chain::flowRouteOf(int route) const {
     case kRingPanMod:
         return p.ringPanMod;
     default:
-        return ogcRoute;
+        return ogc;
     }
+}
+
+namespace {
+// The places in a Patch of the routes behind the flow routes; -1 for the output gain
+// control's, which is made from "ogc.ctl".
+const auto kFlowRouteOffsets = [] {
+    std::array<std::ptrdiff_t, Chain::kFlowRoutes> t{};
+    const Patch p{};
+    const Route none{};
+    for (int i = 0; i < Chain::kFlowRoutes; ++i) {
+        const Route& r = Chain::flowRouteIn(p, i, none);
+        t[static_cast<std::size_t>(i)] =
+            &r == &none ? -1
+                        : reinterpret_cast<const char*>(&r) - reinterpret_cast<const char*>(&p);
+    }
+    return t;
+}();
+
+const Route& routeAtOffset(const Patch& p, std::ptrdiff_t offset) {
+    return *reinterpret_cast<const Route*>(reinterpret_cast<const char*>(&p) + offset);
+}
+} // namespace
+
+bool Chain::routesDiffer(const Patch& p) const {
+    // What resolveRoutes reads: each route's source and constant, the output gain
+    // control and the synthesis mode (which block a voice's output sources are in).
+    if (p.ogcCtl != patch.ogcCtl || p.archSynthesis != patch.archSynthesis) return true;
+    for (const std::ptrdiff_t offset : kFlowRouteOffsets) {
+        if (offset < 0) continue;
+        const Route& a = routeAtOffset(p, offset);
+        const Route& b = routeAtOffset(patch, offset);
+        if (a.src != b.src || a.constLevel != b.constLevel || a.constUnipolar != b.constUnipolar)
+            return true;
+    }
+    return false;
 }
 
 void Chain::resolveRoutes() {

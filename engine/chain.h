@@ -264,6 +264,9 @@ class Chain {
     // routeConst index of the named route at each word of Patch, or -1.
     const std::int8_t* routeIndexByWord = nullptr;
     bool rampsArmed = false;
+    // Per oscillator and slave block (numbered as applyMorphWords does): whether the
+    // last application ran a setter of its modules.
+    bool blockSet[5] = {};
     int32 controlPhase = 0;
     // The resolved flow routes: per voice the byte offset, inside this Chain, of
     // the word each reads (offsets rather than pointers, so that two Chains of
@@ -319,6 +322,14 @@ class Chain {
     void setPatch(const Patch& p);
     void applyParams(const Patch& p, bool force);
     void applyMorphWords(const Patch& p, int block, Voice& v);
+    // Whether an oscillator or slave block (numbered as applyMorphWords does) with
+    // unchanged knobs must still be applied again.
+    bool blockDue(const Patch& p, int block, bool morphChanged) const;
+    // Whether a word of that block, on some voice, differs from its knobs' word.
+    bool blockOverridden(int block) const;
+    // Whether a ramp slot's words lie in a block that the last application left alone,
+    // so that they still hold where its glide stands.
+    bool slotInBlockLeftAlone(int slot) const;
     void applyArchiveParams(const Patch& p, bool force);
     void applyMoreParams(const Patch& p, bool force);
     void resetArchive();
@@ -392,6 +403,9 @@ class Chain {
     // The route of the applied patch behind a FlowRoute ("ogc.ctl" makes a route
     // of its own).
     const Route& flowRouteOf(int route) const;
+    static const Route& flowRouteIn(const Patch& p, int route, const Route& ogc);
+    // Whether applying p would resolve any route differently from the applied patch.
+    bool routesDiffer(const Patch& p) const;
     int32 flowRoute(int k, int route) const {
         return *reinterpret_cast<const int32*>(reinterpret_cast<const char*>(this) +
                                                routeAt[k][route]);

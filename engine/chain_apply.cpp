@@ -612,6 +612,22 @@ void applyOscBlock(Voice& v, int n, const OscParams& o) {
     }
 }
 
+// A module whose knobs hold still: its first setter alone brings back the words that
+// setWord overrode (the others would then change nothing), and without an override
+// none has anything to do.
+template <class M> void refreshKnobs(M& m, typename M::Param first, int32 value) {
+    if (m.overridden()) m.setParam(first, value);
+}
+
+// applyOscBlock of the block as last applied: its morph words or glides alone moved.
+void refreshOscBlock(Voice& v, int n, const OscParams& o) {
+    refreshKnobs(v.oscA[n], OscA::Param::coarse, o.coarse);
+    refreshKnobs(v.oscB[n], OscB::Param::coarse, o.coarse);
+    refreshKnobs(v.masterOsc[n], MasterOsc::Param::coarse, o.coarse);
+    refreshKnobs(v.spectralOsc[n], SpectralOsc::Param::coarse, o.coarse);
+    refreshKnobs(v.formantOsc[n], FormantOsc::Param::coarse, o.coarse);
+}
+
 // Every module of slaves 1..3 (n = 0..2); the FM amounts come with the archive group.
 void applySlaveBlock(Voice& v, int n, const SlaveParams& s) {
     v.slaveC[n].setParam(OscSlvC::Param::detune, s.detune);
@@ -623,6 +639,13 @@ void applySlaveBlock(Voice& v, int n, const SlaveParams& s) {
     v.slaveB[n].setParam(B::pwma, s.pwm.amount);
     v.slaveE[n].setParam(OscSlvE::Param::detune, s.detune);
     v.slaveE[n].setParam(OscSlvE::Param::fine, s.fine);
+}
+
+// applySlaveBlock of the block as last applied.
+void refreshSlaveBlock(Voice& v, int n, const SlaveParams& s) {
+    refreshKnobs(v.slaveC[n], OscSlvC::Param::detune, s.detune);
+    refreshKnobs(v.slaveB[n], OscSlvB::Param::detune, s.detune);
+    refreshKnobs(v.slaveE[n], OscSlvE::Param::detune, s.detune);
 }
 
 // ---- Carrier mixers, on every application ----
@@ -722,6 +745,45 @@ void Chain::applyMorphWords(const Patch& p, int block, Voice& v) {
     }
 }
 
+namespace {
+// Whether morph word m replaces a word of block `block` (as applyMorphWords numbers them).
+bool morphReaches(const MorphWord& m, int block) {
+    const std::array<int32, 16>& t = morphValueIndexTable();
+    if (m.valueIndex < 0) return false;
+    if (block >= 2) return m.valueIndex == t[10 + block - 2] || m.valueIndex == t[13 + block - 2];
+    for (const int entry : {0, 2, 4, 6, 8})
+        if (m.valueIndex == t[entry + block]) return true;
+    return false;
+}
+
+// Whether a morph word of either patch reaches the block.
+bool morphReachesBlock(const Patch& p, const Patch& applied, int block) {
+    for (std::size_t k = 0; k < p.morphWords.size(); ++k)
+        if (morphReaches(p.morphWords[k], block) || morphReaches(applied.morphWords[k], block))
+            return true;
+    return false;
+}
+} // namespace
+
+bool Chain::blockOverridden(int block) const {
+    for (const Voice& v : voices) {
+        const bool any =
+            block < 2 ? v.oscA[block].overridden() || v.oscB[block].overridden() ||
+                            v.masterOsc[block].overridden() || v.spectralOsc[block].overridden() ||
+                            v.formantOsc[block].overridden()
+                      : v.slaveC[block - 2].overridden() || v.slaveB[block - 2].overridden() ||
+                            v.slaveE[block - 2].overridden();
+        if (any) return true;
+    }
+    return false;
+}
+
+bool Chain::blockDue(const Patch& p, int block, bool morphChanged) const {
+    // With unchanged knobs, no morph word on it and every word its knobs' word (no glide
+    // or morph word has moved one since), applying the block again changes nothing.
+    return morphChanged && (morphReachesBlock(p, patch, block) || blockOverridden(block));
+}
+
 void Chain::applyParams(const Patch& p, bool force) {
     // 1. Voice count, limited by the synthesis mode.
     if (force || p.midiVoices != patch.midiVoices || p.archSynthesis != patch.archSynthesis)
@@ -738,16 +800,29 @@ void Chain::applyParams(const Patch& p, bool force) {
 
     const bool morphChanged = force || p.morphWords != patch.morphWords;
     for (int n = 0; n < 2; ++n) {
-        if (!morphChanged && p.osc[n] == patch.osc[n]) continue;
+        const bool same = !force && p.osc[n] == patch.osc[n];
+        // The timbre row sets a FormantOsc of the block later on.
+        blockSet[n] = force || p.oscTimbre[n] != patch.oscTimbre[n];
+        if (same && !blockDue(p, n, morphChanged)) continue;
+        blockSet[n] = true;
         for (Voice& v : voices) {
-            applyOscBlock(v, n, p.osc[n]);
+            if (same)
+                refreshOscBlock(v, n, p.osc[n]);
+            else
+                applyOscBlock(v, n, p.osc[n]);
             applyMorphWords(p, n, v);
         }
     }
     for (int n = 0; n < 3; ++n) {
-        if (!morphChanged && p.slv[n] == patch.slv[n]) continue;
+        const bool same = !force && p.slv[n] == patch.slv[n];
+        blockSet[2 + n] = force;
+        if (same && !blockDue(p, 2 + n, morphChanged)) continue;
+        blockSet[2 + n] = true;
         for (Voice& v : voices) {
-            applySlaveBlock(v, n, p.slv[n]);
+            if (same)
+                refreshSlaveBlock(v, n, p.slv[n]);
+            else
+                applySlaveBlock(v, n, p.slv[n]);
             applyMorphWords(p, 2 + n, v);
         }
     }
@@ -771,8 +846,9 @@ void Chain::applyParams(const Patch& p, bool force) {
     for (int i = 0; i < 2; ++i)
         kindsChanged = kindsChanged || p.lfo[i].slaveKind != patch.lfo[i].slaveKind ||
                        p.olfo[i].slaveKind != patch.olfo[i].slaveKind;
+    const bool routesChanged = force || routesDiffer(p);
     if (&p != &patch) patch = p;
-    resolveRoutes();
+    if (routesChanged) resolveRoutes();
     if (!force && kindsChanged) setLfoKinds();
 
     // 7. The ramps take their new targets.

@@ -41,9 +41,10 @@ void Chain::rampAfterApply(bool force) {
         }
     }
     // The setters have moved the words of gliding slots to their new targets; put
-    // them back where their glides stand.
+    // them back where their glides stand (where a block's setters did not run, they
+    // stand there still).
     for (const ParamRamp::Entry& e : ramps.entries)
-        if (e.slot >= 0) rampWrite(e.slot, rampValue[e.slot]);
+        if (e.slot >= 0 && !slotInBlockLeftAlone(e.slot)) rampWrite(e.slot, rampValue[e.slot]);
 }
 
 void Chain::advanceRamps() {

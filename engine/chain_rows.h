@@ -154,15 +154,19 @@ template <std::size_t N> void applyRows(Chain& c, const Patch& p, bool force, co
 template <std::size_t N, typename Receiver, std::size_t M, typename Call>
 void applyPerReceiver(Chain& c, const Patch& p, bool force, const Table<N>& t,
                       Receiver (&receivers)[M], Call call) {
-    bool due[N];
+    // The changed rows in table order, so that an event visits only what it changed.
+    std::size_t due[N];
+    std::size_t count = 0;
     int32 values[N][kMaxFields];
     for (std::size_t i = 0; i < N; ++i) {
-        due[i] = changed(t.rows[i], t.resolved[i], p, c.patch, force);
-        gather(t.resolved[i], p, values[i]);
+        if (!changed(t.rows[i], t.resolved[i], p, c.patch, force)) continue;
+        gather(t.resolved[i], p, values[count]);
+        due[count++] = i;
     }
+    if (count == 0) return;
     for (Receiver& r : receivers)
-        for (std::size_t i = 0; i < N; ++i)
-            if (due[i]) call(t.rows[i], r, Args{values[i], t.rows[i].index, force, p});
+        for (std::size_t k = 0; k < count; ++k)
+            call(t.rows[due[k]], r, Args{values[k], t.rows[due[k]].index, force, p});
 }
 
 template <std::size_t N>

@@ -827,6 +827,16 @@ void Chain::rampWrite(int slot, int word) {
     kGroups[s.group].access.write(*this, s.i, s.j, word);
 }
 
+bool Chain::slotInBlockLeftAlone(int slot) const {
+    const Slot& s = kSlots.slot[slot];
+    const auto write = kGroups[s.group].access.write;
+    if (write == oscWrite) return !blockSet[s.i];
+    // A slave's FM amount lives in its OscSlvC, a module of the slave's block; slave 4
+    // has no block.
+    const bool slave = write == slaveWrite || (write == kSlaveFm.write && s.i < 3);
+    return slave && !blockSet[2 + s.i];
+}
+
 bool Chain::isRouteSlot(int slot) {
     return kGroups[kSlots.slot[slot].group].access.write == kRouteConstants.write;
 }

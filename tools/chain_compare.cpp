@@ -2,8 +2,9 @@
 // two builds of the Chain can be compared word for word (cmp the two files). The run
 // depends only on its seed: factory presets made into patches with random controls,
 // then random fields, voice counts 1 to 32, both synthesis modes and morph word slots
-// changed, mostly without a reset in between, with notes, bends and sustain played and
-// enough samples between changes for the ramps to move.
+// changed, mostly without a reset in between, and small moves of the last patch (a
+// morph word or one field, as events make them), with notes, bends and sustain played
+// and enough samples between changes for the ramps to move.
 //
 //   zarn_chain_compare PRESET_DIR OUT_FILE [SEED] [PATCHES]
 #include "engine/chain.h"
@@ -56,6 +57,7 @@ struct Run {
     std::vector<int> fields = intFields();
     std::FILE* out;
     std::uint64_t words = 0;
+    Patch last{};
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
@@ -83,7 +85,31 @@ struct Run {
                                   : uniform(-1, 2767);
             slot.word = uniform(-0x800000, 0x7FFFFF);
         }
-        return p;
+        return last = p;
+    }
+
+    // The last patch with one small move, as a morph message or a knob makes it: a
+    // morph word slot moved (put on a field of an oscillator or slave block when free)
+    // or one field changed.
+    Patch movedPatch() {
+        static const char* const blockFields[] = {"route.osc1.pitch1.amount",
+                                                  "route.osc2.pitch2.amount",
+                                                  "route.osc1.pwm.amount",
+                                                  "osc2.pw",
+                                                  "osc1.kbt",
+                                                  "slv1.pw",
+                                                  "route.slv3.pwm.amount"};
+        Patch p = last;
+        if (uniform(0, 1) == 0) {
+            auto& slot = p.morphWords[uniform(0, 7)];
+            if (slot.valueIndex < 0 || uniform(0, 4) == 0)
+                slot.valueIndex = zarn::patchValueIndex(blockFields[uniform(0, 6)]);
+            slot.word = uniform(-0x800000, 0x7FFFFF);
+        } else {
+            *zarn::patchValue(p, fields[uniform(0, static_cast<int>(fields.size()) - 1)]) =
+                uniform(0, 127);
+        }
+        return last = p;
     }
 
     void play(Chain& chain, int samples) {
@@ -127,7 +153,8 @@ int main(int argc, char** argv) {
     auto chain = std::make_unique<Chain>();
     chain->reset(seed);
     for (int i = 0; i < patches; ++i) {
-        chain->setPatch(run.randomPatch());
+        // A new patch, or now and then a run of small moves on the last one.
+        chain->setPatch(i > 0 && run.uniform(0, 2) == 0 ? run.movedPatch() : run.randomPatch());
         if (run.uniform(0, 9) == 0) chain->reset(static_cast<std::uint32_t>(run.rng()));
         if (run.uniform(0, 1)) chain->polyAllocator.noteOn(run.uniform(40, 90));
         // From a few samples (a change in mid-ramp) to a quarter second.

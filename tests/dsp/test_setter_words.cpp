@@ -100,6 +100,15 @@ template <class W> void checkSequences(const char* name) {
             calls.push_back(c);
             ASSERT_TRUE(same(w.m, settled<W>(calls).m))
                 << name << ", sequence " << sequence << ", step " << step;
+            // The applications skip a module that says no word differs from its knobs'
+            // words: it must then be the module its knobs alone make.
+            if constexpr (requires { w.m.overridden(); }) {
+                std::vector<Call> knobs;
+                for (const Call& k : calls)
+                    if (!k.isWord) knobs.push_back(k);
+                ASSERT_EQ(w.m.overridden(), !same(w.m, settled<W>(knobs).m))
+                    << name << ", sequence " << sequence << ", step " << step;
+            }
         }
     }
 }
