@@ -20,15 +20,20 @@ void midi(zarn::Engine& e, std::uint8_t status, std::uint8_t a, std::uint8_t b) 
     e.handleMidi(msg, 3);
 }
 
-// The built-in Init sound (shared synthesis, four voices) with a chord held over a
-// voice-like input, as a player would use it.
-std::unique_ptr<zarn::Engine> playingEngine(double rate, bool hardware) {
+// The built-in Init sound (shared synthesis, four voices) on the given road.
+std::unique_ptr<zarn::Engine> initEngine(double rate, bool hardware) {
     auto e = std::make_unique<zarn::Engine>();
     e->chain.setPatch(zarn::initPatch());
     zarn::Engine::Hardware h;
     h.hardware = hardware;
     e->setHardware(h);
     e->prepare(rate, kBlock);
+    return e;
+}
+
+// The same with a chord held over a voice-like input, as a player would use it.
+std::unique_ptr<zarn::Engine> playingEngine(double rate, bool hardware) {
+    auto e = initEngine(rate, hardware);
     for (int key : {48, 55, 60, 64}) midi(*e, 0x90, std::uint8_t(key), 100);
     return e;
 }
@@ -43,16 +48,15 @@ std::vector<float> voice(double rate, int n) {
     return x;
 }
 
-void EngineProcess(benchmark::State& state) {
-    const double rate = double(state.range(0));
-    auto e = playingEngine(rate, state.range(1) != 0);
-    // A second of input, so the signal keeps changing across iterations.
-    const int n = int(rate) / kBlock * kBlock;
-    const auto in = voice(rate, n);
+// Times one block per iteration, walking through the input (null: silence) so that the
+// signal keeps changing across iterations; reports the cost per host sample.
+void timeBlocks(benchmark::State& state, zarn::Engine& e, const std::vector<float>* in) {
+    const int n = in != nullptr ? int(in->size()) : kBlock;
     std::vector<float> left(kBlock), right(kBlock);
     int pos = 0;
     for (auto _ : state) {
-        e->process(in.data() + pos, nullptr, left.data(), right.data(), kBlock);
+        e.process(in != nullptr ? in->data() + pos : nullptr, nullptr, left.data(), right.data(),
+                  kBlock);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
         pos = (pos + kBlock) % n;
@@ -62,33 +66,27 @@ void EngineProcess(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void EngineProcess(benchmark::State& state) {
+    const double rate = double(state.range(0));
+    auto e = playingEngine(rate, state.range(1) != 0);
+    const auto in = voice(rate, int(rate) / kBlock * kBlock); // a second of input
+    timeBlocks(state, *e, &in);
+}
+
 // The same sound with no notes held, over the voice or over silence: what an idle
 // instance costs, with the converters and the Chain skipping what is at rest.
 void EngineIdle(benchmark::State& state) {
     const double rate = double(state.range(0));
-    auto e = std::make_unique<zarn::Engine>();
-    e->chain.setPatch(zarn::initPatch());
-    zarn::Engine::Hardware h;
-    h.hardware = state.range(1) != 0;
-    e->setHardware(h);
-    e->prepare(rate, kBlock);
+    auto e = initEngine(rate, state.range(1) != 0);
     const int n = int(rate) / kBlock * kBlock;
     const auto in = voice(rate, n);
-    const bool silent = state.range(2) == 0;
-    std::vector<float> left(kBlock), right(kBlock);
+    const std::vector<float>* input = state.range(2) == 0 ? nullptr : &in;
     // Past the start, so that the filters have settled as they would in a session.
+    std::vector<float> left(kBlock), right(kBlock);
     for (int pos = 0; pos < n; pos += kBlock)
-        e->process(silent ? nullptr : in.data() + pos, nullptr, left.data(), right.data(), kBlock);
-    int pos = 0;
-    for (auto _ : state) {
-        e->process(silent ? nullptr : in.data() + pos, nullptr, left.data(), right.data(), kBlock);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        pos = (pos + kBlock) % n;
-    }
-    state.counters["per_sample"] =
-        benchmark::Counter(double(state.iterations()) * kBlock,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        e->process(input != nullptr ? input->data() + pos : nullptr, nullptr, left.data(),
+                   right.data(), kBlock);
+    timeBlocks(state, *e, input);
 }
 
 // 8000 Hz is the lowest supported rate; 44112 Hz has the longest prototypes of all.

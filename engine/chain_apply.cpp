@@ -154,9 +154,7 @@ void setDrum(Voice& v, const Args& a) {
             v.lfoSlave[a.index].setParam(LS::rate, a[0]);                                          \
         },                                                                                         \
         n - 1),                                                                                    \
-        onVoices(                                                                                  \
-            {"lfo" #n ".range"},                                                                   \
-            [](Voice& v, const Args& a) { v.lfoA[a.index].setParam(LA::range, a[0]); }, n - 1),    \
+        rows::voiceParam<&Voice::lfoA, LA::range>("lfo" #n ".range", n - 1),                       \
         onVoices(                                                                                  \
             {"lfo" #n ".wave"},                                                                    \
             [](Voice& v, const Args& a) {                                                          \
@@ -171,9 +169,7 @@ void setDrum(Voice& v, const Args& a) {
                 v.lfoSlave[a.index].setParam(LS::phase, a[0]);                                     \
             },                                                                                     \
             n - 1),                                                                                \
-        onVoices(                                                                                  \
-            {"lfo" #n ".mono"},                                                                    \
-            [](Voice& v, const Args& a) { v.lfoA[a.index].setParam(LA::mono, a[0]); }, n - 1)
+        rows::voiceParam<&Voice::lfoA, LA::mono>("lfo" #n ".mono", n - 1)
 
 const auto& voiceGroup1Rows() {
     static const rows::Table t(std::array{
@@ -419,19 +415,10 @@ const auto& ringRows() {
 
 // ---- Noise key and voice dividers: one loop over the voices ----
 #define VDIV_ROWS(x, i)                                                                            \
-    onVoices(                                                                                      \
-        {"vdiv." x "Freq"},                                                                        \
-        [](Voice& v, const Args& a) { v.vdivFilter[a.index].setParam(FD::frequency, a[0]); }, i),  \
-        onVoices(                                                                                  \
-            {"vdiv." x "Kbt"},                                                                     \
-            [](Voice& v, const Args& a) { v.vdivFilter[a.index].setParam(FD::kbt, a[0]); }, i),    \
-        onVoices(                                                                                  \
-            {"vdiv." x "Res"},                                                                     \
-            [](Voice& v, const Args& a) { v.vdivFilter[a.index].setParam(FD::resonance, a[0]); },  \
-            i),                                                                                    \
-        onVoices(                                                                                  \
-            {"route.vdiv." x "Fm.amount"},                                                         \
-            [](Voice& v, const Args& a) { v.vdivFilter[a.index].setParam(FD::freqMa, a[0]); }, i)
+    rows::voiceParam<&Voice::vdivFilter, FD::frequency>("vdiv." x "Freq", i),                      \
+        rows::voiceParam<&Voice::vdivFilter, FD::kbt>("vdiv." x "Kbt", i),                         \
+        rows::voiceParam<&Voice::vdivFilter, FD::resonance>("vdiv." x "Res", i),                   \
+        rows::voiceParam<&Voice::vdivFilter, FD::freqMa>("route.vdiv." x "Fm.amount", i)
 
 const auto& voiceGroup2Rows() {
     static const rows::Table t(std::array{
@@ -458,16 +445,9 @@ const auto& voiceGroup2Rows() {
 
 // ---- Dividers, mixers, dry path and output filter ----
 #define DRY_HP_ROWS(n)                                                                             \
-    onBlocks(                                                                                      \
-        {"dry.hp" #n "Freq"},                                                                      \
-        [](Block& b, const Args& a) { b.dryHp[a.index].setParam(FC::frequency, a[0]); }, n - 1),   \
-        onBlocks(                                                                                  \
-            {"dry.hp" #n "Res"},                                                                   \
-            [](Block& b, const Args& a) { b.dryHp[a.index].setParam(FC::resonance, a[0]); },       \
-            n - 1),                                                                                \
-        onBlocks(                                                                                  \
-            {"dry.hp" #n "Gc"},                                                                    \
-            [](Block& b, const Args& a) { b.dryHp[a.index].setParam(FC::gainComp, a[0]); }, n - 1)
+    rows::blockParam<&Block::dryHp, FC::frequency>("dry.hp" #n "Freq", n - 1),                     \
+        rows::blockParam<&Block::dryHp, FC::resonance>("dry.hp" #n "Res", n - 1),                  \
+        rows::blockParam<&Block::dryHp, FC::gainComp>("dry.hp" #n "Gc", n - 1)
 
 const auto& laterRows() {
     static const rows::Table t(std::array{
@@ -517,16 +497,9 @@ const auto& laterRows() {
 
 // ---- Noise filter, spk, switch, formant timbre, filter bank: one loop over the voices ----
 #define BANK_ROWS(n)                                                                               \
-    onVoices(                                                                                      \
-        {"fbank.freq" #n},                                                                         \
-        [](Voice& v, const Args& a) { v.bankC[a.index].setParam(FC::frequency, a[0]); }, n - 1),   \
-        onVoices(                                                                                  \
-            {"fbank.res" #n},                                                                      \
-            [](Voice& v, const Args& a) { v.bankC[a.index].setParam(FC::resonance, a[0]); },       \
-            n - 1),                                                                                \
-        onVoices(                                                                                  \
-            {"fbank.gc" #n},                                                                       \
-            [](Voice& v, const Args& a) { v.bankC[a.index].setParam(FC::gainComp, a[0]); }, n - 1)
+    rows::voiceParam<&Voice::bankC, FC::frequency>("fbank.freq" #n, n - 1),                        \
+        rows::voiceParam<&Voice::bankC, FC::resonance>("fbank.res" #n, n - 1),                     \
+        rows::voiceParam<&Voice::bankC, FC::gainComp>("fbank.gc" #n, n - 1)
 
 const auto& voiceGroup3Rows() {
     using Formant = FormantOsc::Param;
@@ -870,10 +843,7 @@ using Voice = Chain::Voice;
 // The selector values of the patch fields (patch/selectors.h).
 using namespace sel;
 
-#define FMA_ROW(n)                                                                                 \
-    onVoices(                                                                                      \
-        {"route.slv" #n ".fma.amount"},                                                            \
-        [](Voice& v, const Args& a) { v.slaveC[a.index].setParam(SlvC::fma, a[0]); }, n - 1)
+#define FMA_ROW(n) rows::voiceParam<&Voice::slaveC, SlvC::fma>("route.slv" #n ".fma.amount", n - 1)
 
 // One loop over the voices: the three FM amounts, then slave 4 (its record compared whole).
 const auto& slaveRows() {
@@ -1001,20 +971,10 @@ using Voice = Chain::Voice;
 using Block = Chain::OutBlocks;
 
 #define VSH_ROWS(n)                                                                                \
-    onChain(                                                                                       \
-        {"vsh" #n ".freq"},                                                                        \
-        [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::freq, a[0]); }, n - 1),       \
-        onChain(                                                                                   \
-            {"vsh" #n ".gain"},                                                                    \
-            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::gain, a[0]); }, n - 1),   \
-        onChain(                                                                                   \
-            {"vsh" #n ".mode"},                                                                    \
-            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::shelving, a[0]); },       \
-            n - 1),                                                                                \
-        onChain(                                                                                   \
-            {"vsh" #n ".inLevel"},                                                                 \
-            [](Chain& c, const Args& a) { c.vsh[a.index].setParam(Shelf::inputLvl, a[0]); },       \
-            n - 1)
+    rows::chainParam<&Chain::vsh, Shelf::freq>("vsh" #n ".freq", n - 1),                           \
+        rows::chainParam<&Chain::vsh, Shelf::gain>("vsh" #n ".gain", n - 1),                       \
+        rows::chainParam<&Chain::vsh, Shelf::shelving>("vsh" #n ".mode", n - 1),                   \
+        rows::chainParam<&Chain::vsh, Shelf::inputLvl>("vsh" #n ".inLevel", n - 1)
 
 const auto& moreRows() {
     static const rows::Table t(std::array{

@@ -64,16 +64,29 @@ constexpr Row onVoices(Fields f, VoiceSet s, int index = 0) {
 constexpr Row onBlocks(Fields f, BlockSet s, int index = 0) {
     return {f, index, nullptr, nullptr, s, nullptr};
 }
+// The module a row sets: the member itself, or element `index` of a member array.
+template <typename Module> constexpr Module& moduleAt(Module& m, int) {
+    return m;
+}
+template <typename Module, std::size_t N> constexpr Module& moduleAt(Module (&m)[N], int i) {
+    return m[i];
+}
+
 // A row that sets Param P of one module, member M of the Chain, of every voice or of
-// every block, from one field: one line per setting.
-template <auto M, auto P> constexpr Row chainParam(FieldName f) {
-    return onChain({f}, [](Chain& c, const Args& a) { (c.*M).setParam(P, a[0]); });
+// every block (element `index` where M is an array), from one field: one line per setting.
+template <auto M, auto P> constexpr Row chainParam(FieldName f, int index = 0) {
+    return onChain(
+        {f}, [](Chain& c, const Args& a) { moduleAt(c.*M, a.index).setParam(P, a[0]); }, index);
 }
-template <auto M, auto P> constexpr Row voiceParam(FieldName f) {
-    return onVoices({f}, [](Chain::Voice& v, const Args& a) { (v.*M).setParam(P, a[0]); });
+template <auto M, auto P> constexpr Row voiceParam(FieldName f, int index = 0) {
+    return onVoices(
+        {f}, [](Chain::Voice& v, const Args& a) { moduleAt(v.*M, a.index).setParam(P, a[0]); },
+        index);
 }
-template <auto M, auto P> constexpr Row blockParam(FieldName f) {
-    return onBlocks({f}, [](Chain::OutBlocks& b, const Args& a) { (b.*M).setParam(P, a[0]); });
+template <auto M, auto P> constexpr Row blockParam(FieldName f, int index = 0) {
+    return onBlocks(
+        {f}, [](Chain::OutBlocks& b, const Args& a) { moduleAt(b.*M, a.index).setParam(P, a[0]); },
+        index);
 }
 
 // Settings made only by a forced application.

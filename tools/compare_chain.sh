@@ -13,7 +13,8 @@ out=build/compare
 jobs=$(nproc)
 jobs=$((jobs < 6 ? jobs : 6))
 mkdir -p "$out"
-rm -rf "$out/old-src"
+# The old build starts afresh: a tree kept from another revision may not link with this one.
+rm -rf "$out/old-src" "$out/old"
 mkdir -p "$out/old-src"
 git archive "$rev" | tar -x -C "$out/old-src"
 
@@ -30,7 +31,7 @@ for ((seed = 1; seed <= runs; ++seed)); do
   "$out/old/chain_compare" resources/presets "$out/old.bin" "$seed" "$patches" >/dev/null
   "$out/new/chain_compare" resources/presets "$out/new.bin" "$seed" "$patches" >/dev/null
   if ! cmp -s "$out/old.bin" "$out/new.bin"; then
-    echo "seed $seed: the Chains differ at $(cmp "$out/old.bin" "$out/new.bin" | head -1)"
+    echo "seed $seed: the Chains differ at $(cmp "$out/old.bin" "$out/new.bin" || true)"
     exit 1
   fi
   words=$((words + $(stat -c %s "$out/new.bin") / 4))

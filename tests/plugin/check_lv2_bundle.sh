@@ -8,8 +8,8 @@ bundle=$1 uri=$2 presets=$3
 fail() { echo "LV2 bundle check: $*" >&2; exit 1; }
 [ -f "$bundle/manifest.ttl" ] || fail "no manifest.ttl in $bundle"
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
-# Read the whole listing before matching: `lv2ls | grep -q` under pipefail fails at random
-# once grep stops at the first match and lv2ls dies of SIGPIPE.
+# The whole listing is read before matching: piped straight into a quiet grep, lv2ls would
+# die of SIGPIPE once grep stops at the first match, and pipefail would fail the check.
 listing=$(lv2ls)
 grep -qxF "$uri" <<<"$listing" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri")
