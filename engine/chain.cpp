@@ -129,7 +129,7 @@ const Route& Chain::flowRouteIn(const Patch& p, int route, const Route& ogc) {
 
 namespace {
 // The places in a Patch of the routes behind the flow routes; -1 for the output gain
-// control's, which is made from "ogc.ctl".
+// control's, which is made from `ogcCtl`.
 const auto kFlowRouteOffsets = [] {
     std::array<std::ptrdiff_t, Chain::kFlowRoutes> t{};
     const Patch p{};

@@ -52,7 +52,7 @@ class Chain {
     static constexpr int kRampCapacity = 384;
     static constexpr int kStartDraws = 610; // start values drawn by every reset
 
-    // Synthesis modes ("arch.synthesis"): shared, any other value per voice.
+    // Synthesis modes (`archSynthesis`): shared, any other value per voice.
     static constexpr int32 kSharedSynthesis = sel::kSharedSynthesis;
 
     // The routes that the per-sample flow reads. Where the patch is applied,
@@ -400,7 +400,7 @@ class Chain {
     const int32* sourceWord(int32 src, const Voice& voice) const;
     int32 routeValue(const Route& route, const Voice& voice) const;
     void resolveRoutes();
-    // The route of the applied patch behind a FlowRoute ("ogc.ctl" makes a route
+    // The route of the applied patch behind a FlowRoute (`ogcCtl` makes a route
     // of its own).
     const Route& flowRouteOf(int route) const;
     static const Route& flowRouteIn(const Patch& p, int route, const Route& ogc);

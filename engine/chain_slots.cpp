@@ -69,11 +69,17 @@ struct Names {
 };
 
 // A row of the slot table: its slots' names (i outer, j inner; a gain stage names all
-// its j) and its group. Only the compiler reads the rows: the Chain keeps the groups
+// its j), then its group. Only the compiler reads the rows: the Chain keeps the groups
 // and the names of the slots apart, below.
 struct Row {
     Names names;
-    Group group;
+    std::uint8_t ni, nj;
+    std::uint8_t shift;
+    bool (*runs)(const Patch&);
+    Access access;
+    int (*shiftOf)(const Chain&, int i, int j) = nullptr;
+
+    constexpr Group group() const { return {ni, nj, shift, runs, access, shiftOf}; }
 };
 
 // Word P[i + j] of a module of the Chain, of every voice (read from voice 0) or of
@@ -333,7 +339,7 @@ constexpr Access kCarrierMixer = {
     },
     [](Chain& c, int i, int, int32 w) { c.cmixMixer.setWord(static_cast<Mix>(i), w); }};
 
-// The carrier filter Param of cf slot `index` under "cf.type", or -1.
+// The carrier filter Param of cf slot `index` under `cfType`, or -1.
 int cfParam(int type, int index) {
     constexpr int kNone = -1;
     const auto n = [](auto p) { return static_cast<int>(p); };
@@ -357,7 +363,7 @@ int cfParam(int type, int index) {
 int cfShift(const Chain& c, int i, int) {
     return cfParam(c.patch.cfType, i) >= 0 ? 4 : 0;
 }
-// Calls f(filter, Param) with the voice's carrier filter of "cf.type" and the Param of
+// Calls f(filter, Param) with the voice's carrier filter of `cfType` and the Param of
 // cf slot i; nothing where that filter lacks the slot.
 template <typename Voice, typename F> void withCarrierFilter(Voice& v, int32 type, int i, F f) {
     const int param = cfParam(type, i);
@@ -390,7 +396,7 @@ void cfWrite(Chain& c, int i, int, int32 w) {
         withCarrierFilter(v, c.patch.cfType, i, [&](auto& f, auto param) { f.setWord(param, w); });
 }
 
-// The carrier shelf: in the blocks at "shelf.position" kShelfBlock, else in the voices.
+// The carrier shelf: in the blocks at `shelfPosition` kShelfBlock, else in the voices.
 constexpr Shelf kShelfParam[] = {Shelf::freq, Shelf::gain, Shelf::inputLvl};
 constexpr Access kShelf = {[](const Chain& c, int i, int) -> int32 {
                                return c.patch.shelfPosition == kShelfBlock
@@ -429,7 +435,7 @@ constexpr Access kVoiceLfo = {
         }
     }};
 
-// The portamento time: PortamentoB at "port.mode" kPortB, else PortamentoA.
+// The portamento time: PortamentoB at `portMode` kPortB, else PortamentoA.
 constexpr Access kPortamento = {[](const Chain& c, int, int) -> int32 {
                                     return c.patch.portMode == kPortB ? c.voices[0].portB.word()
                                                                       : c.voices[0].portA.word();
@@ -444,7 +450,7 @@ constexpr Access kPortamento = {[](const Chain& c, int, int) -> int32 {
                                     }
                                 }};
 
-// Output LFO i, j: rate, phase, rateMod, in the module that "olfoN.type" selects.
+// Output LFO i, j: rate, phase, rateMod, in the module that `olfo[i].type` selects.
 int olfoShift(const Chain& c, int i, int j) {
     const OutLfoParams& lfo = c.patch.olfo[i];
     switch (lfo.type) {
@@ -538,7 +544,7 @@ constexpr Access kBankLevels = {
         (i < 3 ? c.bankIn : c.bankOut).setWord(static_cast<Mix>(i % 3), w);
     }};
 
-// Dry high-pass stage i, j: frequency, resonance; stage i runs below "dry.hpStages".
+// Dry high-pass stage i, j: frequency, resonance; stage i runs below `dryHpStages`.
 int dryHpShift(const Chain& c, int i, int) {
     return runs::dry(c.patch) && i < c.patch.dryHpStages ? 4 : 0;
 }
@@ -784,7 +790,7 @@ constexpr Row kRows[] = {
 // The groups of the rows, which the Chain reads while it plays.
 constexpr auto kGroups = [] {
     std::array<Group, std::size(kRows)> g{};
-    for (std::size_t k = 0; k < g.size(); ++k) g[k] = kRows[k].group;
+    for (std::size_t k = 0; k < g.size(); ++k) g[k] = kRows[k].group();
     return g;
 }();
 
@@ -818,12 +824,12 @@ static_assert(kSlots.count == Chain::kRampSlots, "the rows hold every ramp slot 
 constexpr int namedSlots(const Row& r) {
     int n = 0;
     for (const SlotName& name : r.names.at)
-        if (name.named()) n += name.stage ? r.group.nj : 1;
+        if (name.named()) n += name.stage ? r.nj : 1;
     return n;
 }
 constexpr bool everyRowNamesItsSlots() {
     for (const Row& r : kRows)
-        if (namedSlots(r) != r.group.ni * r.group.nj) return false;
+        if (namedSlots(r) != r.ni * r.nj) return false;
     return true;
 }
 static_assert(everyRowNamesItsSlots(), "a row names each of its slots");
@@ -834,7 +840,7 @@ constexpr auto kSlotNames = [] {
     std::size_t k = 0;
     for (const Row& r : kRows)
         for (const SlotName& name : r.names.at)
-            for (int j = 0; name.named() && j < (name.stage ? r.group.nj : 1); ++j) {
+            for (int j = 0; name.named() && j < (name.stage ? r.nj : 1); ++j) {
                 if (k == t.size()) return t;
                 t[k] = name;
                 if (name.stage) t[k].term = static_cast<std::int8_t>(j);
