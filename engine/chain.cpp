@@ -1,9 +1,14 @@
 // Chain construction, reset, voice count and LFO kinds, and the named routes.
 #include "engine/chain.h"
 
+#include "dsp/tables.h"
 #include "patch/preset.h"
 
 namespace zarn {
+
+int32 outLevelWord(int32 knob) {
+    return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(knob))];
+}
 
 namespace {
 

@@ -43,6 +43,23 @@
 
 namespace zarn {
 
+// The output level law: the gain word of a level knob 0..127 (values outside are clamped).
+int32 outLevelWord(int32 knob);
+
+// A gain word of the Chain itself, not of a module, that a knob sets through its law
+// and a ramp slot glides: the application writes it through set, a glide through
+// setWord. The flow reads it as the word it holds.
+template <int32 (*Law)(int32)> class KnobWord {
+  public:
+    static int32 target(int32 knob) { return Law(knob); }
+    void set(int32 knob) { value = Law(knob); }
+    void setWord(int32 w) { value = w; }
+    operator int32() const { return value; }
+
+  private:
+    int32 value = 0;
+};
+
 class Chain {
   public:
     static constexpr int kVoices = VoiceAllocator::kMaxVoices; // 32
@@ -199,14 +216,14 @@ class Chain {
     Mixer8 cmix8;
     XFade vuvXfade;
     GainStageProc synthGain, scR, mainL;
-    int32 voiceOutLevel = 0;
+    KnobWord<outLevelWord> voiceOutLevel;
     VocoderSynthesis synthesis;
     int32 sharedSum = 0;
     Adsr postEnvShared;
     XFade dryXfade;
     Mixer3 dryMixer;
     GainStageProc pgGain;
-    int32 outLevel = 0;
+    KnobWord<outLevelWord> outLevel;
     OutBlocks blocks[kBlocks];
     Phaser vph;
     Pan outPan;
@@ -217,7 +234,7 @@ class Chain {
     GainStageProc ptrkGain;
     PartialGen ptrkPartial;
     Smooth ptrkSmooth;
-    int32 ringOutLevel = 0;
+    KnobWord<outLevelWord> ringOutLevel;
     WaveWrap fold;
     FilterC vdivTrim;
     ClkDiv vdivDiv[2];
@@ -253,7 +270,7 @@ class Chain {
     Mixer3 cchMixer;
     bool ogcShift = false;
     Smooth vsmSmooth;
-    int32 vsmAmp = 0;
+    KnobWord<Amplifier::gainWord> vsmAmp;
     int32 vsmWord = 0;
     int32 carrierOut[kBlocks] = {};
     int64 sampleCounter = 0;

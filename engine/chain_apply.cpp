@@ -23,10 +23,6 @@ using Block = Chain::OutBlocks;
 
 using namespace params;
 
-int32 outLevelWord(int32 v) {
-    return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(v))];
-}
-
 // ---- Modulator and analysis ----
 const auto& modulatorRows() {
     static const rows::Table t(std::array{
@@ -282,8 +278,7 @@ const auto& carrierRows() {
         ZARN_STAGE_ROW(carrierSynthGain, synthGain),
         ZARN_STAGE_ROW(carrierScR, scR),
         ZARN_STAGE_ROW(carrierMainL, mainL),
-        onChain({kField.voiceOutLevel},
-                [](Chain& c, const Args& a) { c.voiceOutLevel = outLevelWord(a[0]); }),
+        onChain({kField.voiceOutLevel}, [](Chain& c, const Args& a) { c.voiceOutLevel.set(a[0]); }),
         onChain(ZARN_ENVELOPE_FIELDS(post),
                 [](Chain& c, const Args& a) { rows::setAdsr(c.postEnvShared, a); }),
     });
@@ -365,8 +360,7 @@ const auto& outputRows() {
         rows::blockParam<&Block::ch, Cho::detune>(kField.chDetune),
         rows::blockParam<&Block::ch, Cho::amount>(kField.chAmount),
         ZARN_STAGE_ROW(pgGain, pgGain),
-        onChain({kField.outLevel},
-                [](Chain& c, const Args& a) { c.outLevel = outLevelWord(a[0]); }),
+        onChain({kField.outLevel}, [](Chain& c, const Args& a) { c.outLevel.set(a[0]); }),
         rows::chainParam<&Chain::vph, Ph::rate>(kField.vphRate),
         rows::chainParam<&Chain::vph, Ph::lfo>(kField.vphLfo),
         rows::chainParam<&Chain::vph, Ph::centerFreq>(kField.vphCenter),
@@ -403,8 +397,7 @@ const auto& ringRows() {
         rows::blockParam<&Block::ringOsc, Osc::pma1>(kField.ringOscPitch.amount),
         rows::chainParam<&Chain::ringPan, PanP::pan>(kField.ringPan),
         rows::chainParam<&Chain::ringPan, PanP::panMod>(kField.ringPanMod.amount),
-        onChain({kField.ringOutLevel},
-                [](Chain& c, const Args& a) { c.ringOutLevel = outLevelWord(a[0]); }),
+        onChain({kField.ringOutLevel}, [](Chain& c, const Args& a) { c.ringOutLevel.set(a[0]); }),
         onChain({kField.ptrkAttack, kField.ptrkRelease},
                 [](Chain& c, const Args& a) { c.ptrkFollower.setParams(a[0], a[1]); }),
         ZARN_STAGE_ROW(ptrkGain, ptrkGain),
@@ -1012,8 +1005,7 @@ const auto& outputMoreRows() {
         rows::forceOnChain([](Chain& c, const Args&) { c.cchMixer.setParam(Mix::level3, 0); }),
         onBlocks({kField.oswLevel}, [](Block& b, const Args& a) { b.osw.setLevel(a[0]); }),
         onChain({kField.ogcShift}, [](Chain& c, const Args& a) { c.ogcShift = a[0] != 0; }),
-        onChain({kField.vsmAmp},
-                [](Chain& c, const Args& a) { c.vsmAmp = Amplifier::gainWord(a[0]); }),
+        onChain({kField.vsmAmp}, [](Chain& c, const Args& a) { c.vsmAmp.set(a[0]); }),
         onChain({kField.vsmTime}, [](Chain& c, const Args& a) { c.vsmSmooth.setTime(a[0]); }),
         rows::chainParam<&Chain::dryXfade, XFade::Param::mod>(kField.dryXfadeMod.amount),
         onVoices({kField.vcaSmooth}, [](Voice& v, const Args& a) { v.vcaSmooth.setTime(a[0]); }),

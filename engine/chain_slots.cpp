@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace zarn {
 
@@ -122,12 +123,12 @@ template <auto M> constexpr Access wordOnBlocks() {
                 for (auto& b : c.blocks) (b.*M).setWord(w);
             }};
 }
-// A level word of the Chain itself, the out level law of a patch field.
-template <int32 Chain::*W, int32 Patch::*F> constexpr Access outLevel() {
+// A gain word of the Chain itself, its target the law of a patch field.
+template <auto W, int32 Patch::*F> constexpr Access knobWordOnChain() {
     return {[](const Chain& c, int, int) -> int32 {
-                return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(c.patch.*F))];
+                return std::remove_reference_t<decltype(c.*W)>::target(c.patch.*F);
             },
-            [](Chain& c, int, int, int32 w) { c.*W = w; }};
+            [](Chain& c, int, int, int32 w) { (c.*W).setWord(w); }};
 }
 
 using namespace params;
@@ -577,11 +578,6 @@ constexpr Access kVoiceShelves = {
     [](const Chain& c, int i, int j) -> int32 { return c.vsh[i].word(kShelfParam[j]); },
     [](Chain& c, int i, int j, int32 w) { c.vsh[i].setWord(kShelfParam[j], w); }};
 
-// The voice smoothing amplifier's gain word, kept by the Chain.
-constexpr Access kVsmAmp = {
-    [](const Chain& c, int, int) -> int32 { return Amplifier::gainWord(c.patch.vsmAmp); },
-    [](Chain& c, int, int, int32 w) { c.vsmAmp = w; }};
-
 // The vuv crossfade's mix (4) and modulation (6) words.
 int vuvXfadeShift(const Chain& c, int i, int) {
     return !runs::vuv(c.patch) ? 0 : i == 0 ? 4 : 6;
@@ -659,7 +655,7 @@ constexpr Row kRows[] = {
      2, 2, 0, nullptr, kVoiceLfo, lfoShift},
     {{kField.portTime}, 1, 1, 4, runs::portamento, kPortamento},
     {{kField.voiceOutLevel},
-     1, 1, 6, runs::always, outLevel<&Ch::voiceOutLevel, &Patch::voiceOutLevel>()},
+     1, 1, 6, runs::always, knobWordOnChain<&Ch::voiceOutLevel, &Patch::voiceOutLevel>()},
     {{kField.dryXfade}, 1, 1, 4, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::crossfade>()},
     {{kField.dryLevelDry, kField.dryLevelWet},
      2, 1, 5, runs::dryMixer, onChain<&Ch::dryMixer, Mix::level1, Mix::level2>()},
@@ -674,7 +670,7 @@ constexpr Row kRows[] = {
     {{kField.chDetune, kField.chAmount},
      2, 1, 4, runs::chorus,
          onBlocks<&B::ch, StereoChorus::Param::detune, StereoChorus::Param::amount>()},
-    {{kField.outLevel}, 1, 1, 6, runs::always, outLevel<&Ch::outLevel, &Patch::outLevel>()},
+    {{kField.outLevel}, 1, 1, 6, runs::always, knobWordOnChain<&Ch::outLevel, &Patch::outLevel>()},
     {{kField.vphRate, kField.vphCenter, kField.vphFeedback, kField.vphSpread, kField.vphDepth,
      kField.vphInLevel},
      6, 1, 4, runs::voicePhaser, onChain<&Ch::vph, Ph::rate, Ph::centerFreq, Ph::feedback,
@@ -693,7 +689,7 @@ constexpr Row kRows[] = {
     {{kField.ringPan, label("ring.panMod")},
      2, 1, 5, runs::ring, onChain<&Ch::ringPan, Pan::Param::pan, Pan::Param::panMod>()},
     {{kField.ringOutLevel},
-     1, 1, 6, runs::ring, outLevel<&Ch::ringOutLevel, &Patch::ringOutLevel>()},
+     1, 1, 6, runs::ring, knobWordOnChain<&Ch::ringOutLevel, &Patch::ringOutLevel>()},
     {{kField.ptrkAttack, kField.ptrkRelease},
      2, 1, 4, runs::pitchTrack, onChain<&Ch::ptrkFollower, false, true>()},
     {{kField.ptrkSmooth}, 1, 1, 5, runs::pitchTrack, wordOnChain<&Ch::ptrkSmooth>()},
@@ -779,7 +775,7 @@ constexpr Row kRows[] = {
      2, 1, 5, runs::carrierChorus, onChain<&Ch::cchMixer, Mix::level1, Mix::level2>()},
     {{kField.oswLevel}, 1, 1, 4, runs::outSwitch, wordOnBlocks<&B::osw>()},
     {{label("dry.xfadeMod")}, 1, 1, 6, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::mod>()},
-    {{kField.vsmAmp}, 1, 1, 5, runs::voiceSmooth, kVsmAmp},
+    {{kField.vsmAmp}, 1, 1, 5, runs::voiceSmooth, knobWordOnChain<&Ch::vsmAmp, &Patch::vsmAmp>()},
     {{kField.vsmTime}, 1, 1, 5, runs::voiceSmooth, wordOnChain<&Ch::vsmSmooth>()},
 };
 // clang-format on
