@@ -400,12 +400,12 @@ void cfWrite(Chain& c, int i, int, int32 w) {
 // The carrier shelf: in the blocks at `shelfPosition` kShelfBlock, else in the voices.
 constexpr Shelf kShelfParam[] = {Shelf::freq, Shelf::gain, Shelf::inputLvl};
 constexpr Access kShelf = {[](const Chain& c, int i, int) -> int32 {
-                               return c.patch.shelfPosition == kShelfBlock
+                               return runs::shelfInBlocks(c.patch)
                                           ? c.blocks[0].shelf.word(kShelfParam[i])
                                           : c.voices[0].shelf.word(kShelfParam[i]);
                            },
                            [](Chain& c, int i, int, int32 w) {
-                               if (c.patch.shelfPosition == kShelfBlock)
+                               if (runs::shelfInBlocks(c.patch))
                                    for (auto& b : c.blocks) b.shelf.setWord(kShelfParam[i], w);
                                else
                                    for (auto& v : c.voices) v.shelf.setWord(kShelfParam[i], w);
@@ -414,8 +414,8 @@ constexpr Access kShelf = {[](const Chain& c, int i, int) -> int32 {
 // Voice LFO i, j: rate, phase; in slave mode the LfoSlave, whose phase glides only
 // while its kind is free.
 int lfoShift(const Chain& c, int i, int j) {
+    if (!runs::lfo(c.patch, i)) return 0;
     const LfoParams& lfo = c.patch.lfo[i];
-    if (lfo.on == 0) return 0;
     if (lfo.mode == kLfoSlaveMode && j == 1) return lfo.slaveKind == kSlaveKindFree ? 4 : 0;
     return 4;
 }
