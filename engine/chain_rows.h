@@ -1,9 +1,9 @@
 // Rows of the patch application. A row names the patch fields that one group of
 // module setters reads; the setters run when any of those fields differs from the
 // applied copy, or on a forced application. The fields are named by their members of
-// kField, which the compiler finds in the field table (a misspelt member fails the build); their
-// places in a Patch are found once, when a table is first used (the Chain's
-// constructor), so an application compares plain integers and allocates nothing.
+// kField, which the compiler finds in the field table (a misspelt member fails the
+// build); their places in a Patch are found once, when a table is first used (the
+// Chain's constructor), so an application compares plain integers and allocates nothing.
 #pragma once
 
 #include "engine/chain.h"
