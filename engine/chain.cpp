@@ -1,9 +1,14 @@
 // Chain construction, reset, voice count and LFO kinds, and the named routes.
 #include "engine/chain.h"
 
+#include "dsp/tables.h"
 #include "patch/preset.h"
 
 namespace zarn {
+
+int32 outLevelWord(int32 knob) {
+    return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(knob))];
+}
 
 namespace {
 
@@ -129,7 +134,7 @@ const Route& Chain::flowRouteIn(const Patch& p, int route, const Route& ogc) {
 
 namespace {
 // The places in a Patch of the routes behind the flow routes; -1 for the output gain
-// control's, which is made from "ogc.ctl".
+// control's, which is made from `ogcCtl`.
 const auto kFlowRouteOffsets = [] {
     std::array<std::ptrdiff_t, Chain::kFlowRoutes> t{};
     const Patch p{};

@@ -43,6 +43,23 @@
 
 namespace zarn {
 
+// The output level law: the gain word of a level knob 0..127 (values outside are clamped).
+int32 outLevelWord(int32 knob);
+
+// A gain word of the Chain itself, not of a module, that a knob sets through its law
+// and a ramp slot glides: the application writes it through set, a glide through
+// setWord. The flow reads it as the word it holds.
+template <int32 (*Law)(int32)> class KnobWord {
+  public:
+    static int32 target(int32 knob) { return Law(knob); }
+    void set(int32 knob) { value = Law(knob); }
+    void setWord(int32 w) { value = w; }
+    operator int32() const { return value; }
+
+  private:
+    int32 value = 0;
+};
+
 class Chain {
   public:
     static constexpr int kVoices = VoiceAllocator::kMaxVoices; // 32
@@ -52,7 +69,7 @@ class Chain {
     static constexpr int kRampCapacity = 384;
     static constexpr int kStartDraws = 610; // start values drawn by every reset
 
-    // Synthesis modes ("arch.synthesis"): shared, any other value per voice.
+    // Synthesis modes (`archSynthesis`): shared, any other value per voice.
     static constexpr int32 kSharedSynthesis = sel::kSharedSynthesis;
 
     // The routes that the per-sample flow reads. Where the patch is applied,
@@ -199,14 +216,14 @@ class Chain {
     Mixer8 cmix8;
     XFade vuvXfade;
     GainStageProc synthGain, scR, mainL;
-    int32 voiceOutLevel = 0;
+    KnobWord<outLevelWord> voiceOutLevel;
     VocoderSynthesis synthesis;
     int32 sharedSum = 0;
     Adsr postEnvShared;
     XFade dryXfade;
     Mixer3 dryMixer;
     GainStageProc pgGain;
-    int32 outLevel = 0;
+    KnobWord<outLevelWord> outLevel;
     OutBlocks blocks[kBlocks];
     Phaser vph;
     Pan outPan;
@@ -217,7 +234,7 @@ class Chain {
     GainStageProc ptrkGain;
     PartialGen ptrkPartial;
     Smooth ptrkSmooth;
-    int32 ringOutLevel = 0;
+    KnobWord<outLevelWord> ringOutLevel;
     WaveWrap fold;
     FilterC vdivTrim;
     ClkDiv vdivDiv[2];
@@ -253,7 +270,7 @@ class Chain {
     Mixer3 cchMixer;
     bool ogcShift = false;
     Smooth vsmSmooth;
-    int32 vsmAmp = 0;
+    KnobWord<Amplifier::gainWord> vsmAmp;
     int32 vsmWord = 0;
     int32 carrierOut[kBlocks] = {};
     int64 sampleCounter = 0;
@@ -400,7 +417,7 @@ class Chain {
     const int32* sourceWord(int32 src, const Voice& voice) const;
     int32 routeValue(const Route& route, const Voice& voice) const;
     void resolveRoutes();
-    // The route of the applied patch behind a FlowRoute ("ogc.ctl" makes a route
+    // The route of the applied patch behind a FlowRoute (`ogcCtl` makes a route
     // of its own).
     const Route& flowRouteOf(int route) const;
     static const Route& flowRouteIn(const Patch& p, int route, const Route& ogc);

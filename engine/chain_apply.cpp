@@ -23,50 +23,46 @@ using Block = Chain::OutBlocks;
 
 using namespace params;
 
-int32 outLevelWord(int32 v) {
-    return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(v))];
-}
-
 // ---- Modulator and analysis ----
 const auto& modulatorRows() {
     static const rows::Table t(std::array{
         ZARN_STAGE_ROW(modGainL, modGainL),
         ZARN_STAGE_ROW(modGainR, modGainR),
-        rows::chainParam<&Chain::modMixer, Mix::level1>("mod.mixer.level1"),
-        rows::chainParam<&Chain::modMixer, Mix::level2>("mod.mixer.level2"),
-        rows::chainParam<&Chain::modMixer, Mix::level3>("mod.mixer.level3"),
-        rows::chainParam<&Chain::modXfade, Fade::crossfade>("mod.xfade"),
+        rows::chainParam<&Chain::modMixer, Mix::level1>(kField.modMixerLevel[0]),
+        rows::chainParam<&Chain::modMixer, Mix::level2>(kField.modMixerLevel[1]),
+        rows::chainParam<&Chain::modMixer, Mix::level3>(kField.modMixerLevel[2]),
+        rows::chainParam<&Chain::modXfade, Fade::crossfade>(kField.modXfade),
         forceOnChain([](Chain& c, const Args&) { c.modXfade.setParam(Fade::mod, 0); }),
-        onChain({"mod.noise1.color"},
+        onChain({kField.modNoiseColor[0]},
                 [](Chain& c, const Args& a) { c.modNoise[0].setColor(a[0]); }),
-        onChain({"mod.noise2.color"},
+        onChain({kField.modNoiseColor[1]},
                 [](Chain& c, const Args& a) { c.modNoise[1].setColor(a[0]); }),
         ZARN_STAGE_ROW(vgGain, vgGain),
-        rows::chainParam<&Chain::vfB, FB::frequency>("vf.freqB"),
-        rows::chainParam<&Chain::vfD, FD::frequency>("vf.freqD"),
-        rows::chainParam<&Chain::vfD, FD::resonance>("vf.resD"),
+        rows::chainParam<&Chain::vfB, FB::frequency>(kField.vfFreqB),
+        rows::chainParam<&Chain::vfD, FD::frequency>(kField.vfFreqD),
+        rows::chainParam<&Chain::vfD, FD::resonance>(kField.vfResD),
         forceOnChain([](Chain& c, const Args&) {
             c.vfD.setParam(FD::kbt, 0);
             c.vfD.setParam(FD::freqMa, 0);
         }),
-        rows::chainParam<&Chain::eq, Mid::midFreq>("eq.freq"),
-        rows::chainParam<&Chain::eq, Mid::gain>("eq.gain"),
-        rows::chainParam<&Chain::eq, Mid::bandwidth>("eq.bw"),
-        rows::chainParam<&Chain::eq, Mid::inputLvl>("eq.inLevel"),
-        onChain(ZARN_GATE_FIELDS("gate.in"),
+        rows::chainParam<&Chain::eq, Mid::midFreq>(kField.eqFreq),
+        rows::chainParam<&Chain::eq, Mid::gain>(kField.eqGain),
+        rows::chainParam<&Chain::eq, Mid::bandwidth>(kField.eqBw),
+        rows::chainParam<&Chain::eq, Mid::inputLvl>(kField.eqInLevel),
+        onChain(ZARN_GATE_FIELDS(gateIn),
                 [](Chain& c, const Args& a) { rows::setGate(c.gateIn, a); }),
-        onChain(ZARN_COMP_FIELDS("comp.in"),
+        onChain(ZARN_COMP_FIELDS(compIn),
                 [](Chain& c, const Args& a) { rows::setComp(c.compIn, a); }),
-        onChain({"vef.attack", "vef.release"},
+        onChain({kField.vefAttack, kField.vefRelease},
                 [](Chain& c, const Args& a) { c.vef.setParams(a[0], a[1]); }),
-        rows::chainParam<&Chain::vuvLp, FA::frequency>("vuv.lp"),
-        rows::chainParam<&Chain::vuvHp, FB::frequency>("vuv.hp"),
-        onChain({"vuv.attack", "vuv.release"},
+        rows::chainParam<&Chain::vuvLp, FA::frequency>(kField.vuvLp),
+        rows::chainParam<&Chain::vuvHp, FB::frequency>(kField.vuvHp),
+        onChain({kField.vuvAttack, kField.vuvRelease},
                 [](Chain& c, const Args& a) {
                     c.vuvLpFollower.setParams(a[0], a[1]);
                     c.vuvHpFollower.setParams(a[0], a[1]);
                 }),
-        onChain({"voc.emphasis"},
+        onChain({kField.vocEmphasis},
                 [](Chain& c, const Args& a) { c.analysis.setEmphasis(a[0] != 0); }),
     });
     return t;
@@ -78,7 +74,7 @@ void setBandSource(Chain& c, const Args& a) {
     for (Voice& v : c.voices) v.synthesis.setBandSource(a.index, a[0]);
 }
 
-#define BAND(n) onChain({"voc.band" #n}, setBandSource, n - 1)
+#define BAND(n) onChain({kField.vocBand[n - 1]}, setBandSource, n - 1)
 
 const auto& synthesisRows() {
     static const rows::Table t(std::array{
@@ -98,7 +94,7 @@ const auto& synthesisRows() {
         BAND(14),
         BAND(15),
         BAND(16),
-        onChain({"voc.level"},
+        onChain({kField.vocLevel},
                 [](Chain& c, const Args& a) {
                     c.synthesis.setLevel(a[0]);
                     for (Voice& v : c.voices) v.synthesis.setLevel(a[0]);
@@ -119,8 +115,8 @@ void setPartial(Voice& v, const Args& a) {
 }
 
 #define PARTIAL(n)                                                                                 \
-    onVoices({"sb.partial" #n ".detune", "sb.partial" #n ".fine", "sb.partial" #n ".level",        \
-              "sb.partial" #n ".mute"},                                                            \
+    onVoices({kField.sbPartial[n - 1].detune, kField.sbPartial[n - 1].fine,                        \
+              kField.sbPartial[n - 1].level, kField.sbPartial[n - 1].mute},                        \
              setPartial, n - 1)
 
 const auto& sineBankRows() {
@@ -131,8 +127,10 @@ const auto& sineBankRows() {
         PARTIAL(4),
         PARTIAL(5),
         PARTIAL(6),
-        onVoices({"noise.color"}, [](Voice& v, const Args& a) { v.carrierNoise.setColor(a[0]); }),
-        onVoices({"vuv.noiseColor"}, [](Voice& v, const Args& a) { v.vuvNoise.setColor(a[0]); }),
+        onVoices({kField.noiseColor},
+                 [](Voice& v, const Args& a) { v.carrierNoise.setColor(a[0]); }),
+        onVoices({kField.vuvNoiseColor},
+                 [](Voice& v, const Args& a) { v.vuvNoise.setColor(a[0]); }),
     });
     return t;
 }
@@ -144,42 +142,42 @@ void setDrum(Voice& v, const Args& a) {
     v.drum.setParam(static_cast<DrumSynth::Param>(a.index), a[0]);
 }
 
-#define DRUM(field, k) onVoices({"drum." field}, setDrum, k)
+#define DRUM(member, k) onVoices({kField.member}, setDrum, k)
 
 #define LFO_ROWS(n)                                                                                \
     onVoices(                                                                                      \
-        {"lfo" #n ".rate"},                                                                        \
+        {kField.lfo[n - 1].rate},                                                                  \
         [](Voice& v, const Args& a) {                                                              \
             v.lfoA[a.index].setParam(LA::rate, a[0]);                                              \
             v.lfoSlave[a.index].setParam(LS::rate, a[0]);                                          \
         },                                                                                         \
         n - 1),                                                                                    \
-        rows::voiceParam<&Voice::lfoA, LA::range>("lfo" #n ".range", n - 1),                       \
+        rows::voiceParam<&Voice::lfoA, LA::range>(kField.lfo[n - 1].range, n - 1),                 \
         onVoices(                                                                                  \
-            {"lfo" #n ".wave"},                                                                    \
+            {kField.lfo[n - 1].wave},                                                              \
             [](Voice& v, const Args& a) {                                                          \
                 v.lfoA[a.index].setParam(LA::wave, a[0]);                                          \
                 v.lfoSlave[a.index].setParam(LS::wave, a[0]);                                      \
             },                                                                                     \
             n - 1),                                                                                \
         onVoices(                                                                                  \
-            {"lfo" #n ".phase"},                                                                   \
+            {kField.lfo[n - 1].phase},                                                             \
             [](Voice& v, const Args& a) {                                                          \
                 v.lfoA[a.index].setParam(LA::phase, a[0]);                                         \
                 v.lfoSlave[a.index].setParam(LS::phase, a[0]);                                     \
             },                                                                                     \
             n - 1),                                                                                \
-        rows::voiceParam<&Voice::lfoA, LA::mono>("lfo" #n ".mono", n - 1)
+        rows::voiceParam<&Voice::lfoA, LA::mono>(kField.lfo[n - 1].mono, n - 1)
 
 const auto& voiceGroup1Rows() {
     static const rows::Table t(std::array{
-        rows::voiceParam<&Voice::cfE, FE::type>("cf.mode"),
-        onVoices({"cf.gc"},
+        rows::voiceParam<&Voice::cfE, FE::type>(kField.cfMode),
+        onVoices({kField.cfGc},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::gainComp, a[0]);
                      v.cfC.setParam(FC::gainComp, a[0]);
                  }),
-        onVoices({"cf.freq"},
+        onVoices({kField.cfFreq},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::frequency, a[0]);
                      v.cfF.setParam(FF::frequency, a[0]);
@@ -187,13 +185,13 @@ const auto& voiceGroup1Rows() {
                      v.cfD.setParam(FD::frequency, a[0]);
                      v.cfB.setParam(FB::frequency, a[0]);
                  }),
-        onVoices({"cf.kbt"},
+        onVoices({kField.cfKbt},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::kbt, a[0]);
                      v.cfF.setParam(FF::kbt, a[0]);
                      v.cfD.setParam(FD::kbt, a[0]);
                  }),
-        onVoices({"cf.res"},
+        onVoices({kField.cfRes},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::resonance, a[0]);
                      // setParam may kick the ladder into oscillation; a change made
@@ -205,64 +203,64 @@ const auto& voiceGroup1Rows() {
                      v.cfC.setParam(FC::resonance, a[0]);
                      v.cfD.setParam(FD::resonance, a[0]);
                  }),
-        onVoices({"cf.slope"},
+        onVoices({kField.cfSlope},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::slope, a[0]);
                      v.cfF.setParam(FF::slope, a[0]);
                  }),
-        onVoices({"route.cf.fm1.amount"},
+        onVoices({kField.cfFm1.amount},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::freqMa1, a[0]);
                      v.cfF.setParam(FF::freqMa1, a[0]);
                      v.cfD.setParam(FD::freqMa, a[0]);
                  }),
-        onVoices({"route.cf.fm2.amount"},
+        onVoices({kField.cfFm2.amount},
                  [](Voice& v, const Args& a) {
                      v.cfE.setParam(FE::freqMa2, a[0]);
                      v.cfF.setParam(FF::freqMa2, a[0]);
                  }),
-        rows::voiceParam<&Voice::cfE, FE::resMa>("route.cf.resMod.amount"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::vowel1>("cf.vowelL"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::vowel2>("cf.vowelM"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::vowel3>("cf.vowelR"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::level>("cf.vowelIn"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::navigator>("cf.vowelSel"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::navMa>("route.cf.vowelNav.amount"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::frequency>("cf.vowelFreq"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::freqMa>("route.cf.vowelFm.amount"),
-        rows::voiceParam<&Voice::cfVowel, Vowel::resonance>("cf.vowelRes"),
-        rows::voiceParam<&Voice::shelf, Shelf::freq>("shelf.freq"),
-        rows::voiceParam<&Voice::shelf, Shelf::gain>("shelf.gain"),
-        rows::voiceParam<&Voice::shelf, Shelf::shelving>("shelf.mode"),
-        rows::voiceParam<&Voice::shelf, Shelf::inputLvl>("shelf.inLevel"),
-        onVoices(ZARN_ENVELOPE_FIELDS("vca"),
+        rows::voiceParam<&Voice::cfE, FE::resMa>(kField.cfResMod.amount),
+        rows::voiceParam<&Voice::cfVowel, Vowel::vowel1>(kField.cfVowelL),
+        rows::voiceParam<&Voice::cfVowel, Vowel::vowel2>(kField.cfVowelM),
+        rows::voiceParam<&Voice::cfVowel, Vowel::vowel3>(kField.cfVowelR),
+        rows::voiceParam<&Voice::cfVowel, Vowel::level>(kField.cfVowelIn),
+        rows::voiceParam<&Voice::cfVowel, Vowel::navigator>(kField.cfVowelSel),
+        rows::voiceParam<&Voice::cfVowel, Vowel::navMa>(kField.cfVowelNav.amount),
+        rows::voiceParam<&Voice::cfVowel, Vowel::frequency>(kField.cfVowelFreq),
+        rows::voiceParam<&Voice::cfVowel, Vowel::freqMa>(kField.cfVowelFm.amount),
+        rows::voiceParam<&Voice::cfVowel, Vowel::resonance>(kField.cfVowelRes),
+        rows::voiceParam<&Voice::shelf, Shelf::freq>(kField.shelfFreq),
+        rows::voiceParam<&Voice::shelf, Shelf::gain>(kField.shelfGain),
+        rows::voiceParam<&Voice::shelf, Shelf::shelving>(kField.shelfMode),
+        rows::voiceParam<&Voice::shelf, Shelf::inputLvl>(kField.shelfInLevel),
+        onVoices(ZARN_ENVELOPE_FIELDS(vca),
                  [](Voice& v, const Args& a) {
                      rows::setAdsr(v.vcaEnv, a);
                      v.vcaModEnv.setParams(a[1], a[2], a[3], a[4], a[5] != 0);
                  }),
-        DRUM("osc1Pitch", 0),
-        DRUM("osc2Dtune", 1),
-        DRUM("osc1Decay", 2),
-        DRUM("osc2Decay", 3),
-        DRUM("osc1Level", 4),
-        DRUM("osc2Level", 5),
-        DRUM("filtFreq", 6),
-        DRUM("filtRes", 7),
-        DRUM("filtSwp", 8),
-        DRUM("filtDcy", 9),
-        DRUM("filtType", 10),
-        DRUM("bendAmt", 11),
-        DRUM("bendDecay", 12),
-        DRUM("click", 13),
-        DRUM("noise", 14),
-        DRUM("mute", 15),
-        onVoices(ZARN_ENVELOPE_FIELDS("menv"),
+        DRUM(drumOsc1Pitch, 0),
+        DRUM(drumOsc2Dtune, 1),
+        DRUM(drumOsc1Decay, 2),
+        DRUM(drumOsc2Decay, 3),
+        DRUM(drumOsc1Level, 4),
+        DRUM(drumOsc2Level, 5),
+        DRUM(drumFiltFreq, 6),
+        DRUM(drumFiltRes, 7),
+        DRUM(drumFiltSwp, 8),
+        DRUM(drumFiltDcy, 9),
+        DRUM(drumFiltType, 10),
+        DRUM(drumBendAmt, 11),
+        DRUM(drumBendDecay, 12),
+        DRUM(drumClick, 13),
+        DRUM(drumNoise, 14),
+        DRUM(drumMute, 15),
+        onVoices(ZARN_ENVELOPE_FIELDS(menv),
                  [](Voice& v, const Args& a) { rows::setAdsr(v.menv, a); }),
-        onVoices(ZARN_ENVELOPE_FIELDS("post"),
+        onVoices(ZARN_ENVELOPE_FIELDS(post),
                  [](Voice& v, const Args& a) { rows::setAdsr(v.postEnv, a); }),
         LFO_ROWS(1),
         LFO_ROWS(2),
-        onVoices({"port.time"},
+        onVoices({kField.portTime},
                  [](Voice& v, const Args& a) {
                      v.portA.setTime(a[0]);
                      v.portB.setTime(a[0]);
@@ -280,9 +278,8 @@ const auto& carrierRows() {
         ZARN_STAGE_ROW(carrierSynthGain, synthGain),
         ZARN_STAGE_ROW(carrierScR, scR),
         ZARN_STAGE_ROW(carrierMainL, mainL),
-        onChain({"voice.outLevel"},
-                [](Chain& c, const Args& a) { c.voiceOutLevel = outLevelWord(a[0]); }),
-        onChain(ZARN_ENVELOPE_FIELDS("post"),
+        onChain({kField.voiceOutLevel}, [](Chain& c, const Args& a) { c.voiceOutLevel.set(a[0]); }),
+        onChain(ZARN_ENVELOPE_FIELDS(post),
                 [](Chain& c, const Args& a) { rows::setAdsr(c.postEnvShared, a); }),
     });
     return t;
@@ -291,7 +288,7 @@ const auto& carrierRows() {
 // ---- Output section ----
 #define OLFO_ROWS(n)                                                                               \
     onBlocks(                                                                                      \
-        {"olfo" #n ".rate"},                                                                       \
+        {kField.olfo[n - 1].rate},                                                                 \
         [](Block& b, const Args& a) {                                                              \
             b.olfoA[a.index].setParam(LA::rate, a[0]);                                             \
             b.olfoC[a.index].setParam(LC::rate, a[0]);                                             \
@@ -299,14 +296,14 @@ const auto& carrierRows() {
         },                                                                                         \
         n - 1),                                                                                    \
         onBlocks(                                                                                  \
-            {"olfo" #n ".range"},                                                                  \
+            {kField.olfo[n - 1].range},                                                            \
             [](Block& b, const Args& a) {                                                          \
                 b.olfoA[a.index].setParam(LA::range, a[0]);                                        \
                 b.olfoC[a.index].setParam(LC::range, a[0]);                                        \
             },                                                                                     \
             n - 1),                                                                                \
         onBlocks(                                                                                  \
-            {"olfo" #n ".wave"},                                                                   \
+            {kField.olfo[n - 1].wave},                                                             \
             [](Block& b, const Args& a) {                                                          \
                 b.olfoA[a.index].setParam(LA::wave, a[0]);                                         \
                 b.olfoC[a.index].setParam(LC::wave, a[0]);                                         \
@@ -314,21 +311,21 @@ const auto& carrierRows() {
             },                                                                                     \
             n - 1),                                                                                \
         onBlocks(                                                                                  \
-            {"olfo" #n ".phase"},                                                                  \
+            {kField.olfo[n - 1].phase},                                                            \
             [](Block& b, const Args& a) {                                                          \
                 b.olfoA[a.index].setParam(LA::phase, a[0]);                                        \
                 b.olfoSlave[a.index].setParam(LS::phase, a[0]);                                    \
             },                                                                                     \
             n - 1),                                                                                \
         onBlocks(                                                                                  \
-            {"route.olfo" #n ".rateMod.amount"},                                                   \
+            {kField.olfo[n - 1].rateMod.amount},                                                   \
             [](Block& b, const Args& a) {                                                          \
                 b.olfoA[a.index].setParam(LA::rateMod, a[0]);                                      \
                 b.olfoC[a.index].setParam(LC::rateMod, a[0]);                                      \
             },                                                                                     \
             n - 1),                                                                                \
         onBlocks(                                                                                  \
-            {"olfo" #n ".mono"},                                                                   \
+            {kField.olfo[n - 1].mono},                                                             \
             [](Block& b, const Args& a) {                                                          \
                 b.olfoA[a.index].setParam(LA::mono, a[0]);                                         \
                 b.olfoC[a.index].setParam(LC::mono, a[0]);                                         \
@@ -337,45 +334,45 @@ const auto& carrierRows() {
 
 const auto& outputRows() {
     static const rows::Table t(std::array{
-        onBlocks(ZARN_ENVELOPE_FIELDS("outvca"),
+        onBlocks(ZARN_ENVELOPE_FIELDS(outvca),
                  [](Block& b, const Args& a) { rows::setAdsr(b.outvcaEnv, a); }),
-        rows::chainParam<&Chain::dryXfade, Fade::crossfade>("dry.xfade"),
-        rows::chainParam<&Chain::dryMixer, Mix::level1>("dry.levelDry"),
-        rows::chainParam<&Chain::dryMixer, Mix::level2>("dry.levelWet"),
+        rows::chainParam<&Chain::dryXfade, Fade::crossfade>(kField.dryXfade),
+        rows::chainParam<&Chain::dryMixer, Mix::level1>(kField.dryLevelDry),
+        rows::chainParam<&Chain::dryMixer, Mix::level2>(kField.dryLevelWet),
         forceOnChain([](Chain& c, const Args&) { c.dryMixer.setParam(Mix::level3, 0); }),
-        rows::blockParam<&Block::shelf, Shelf::freq>("shelf.freq"),
-        rows::blockParam<&Block::shelf, Shelf::gain>("shelf.gain"),
-        rows::blockParam<&Block::shelf, Shelf::shelving>("shelf.mode"),
-        rows::blockParam<&Block::shelf, Shelf::inputLvl>("shelf.inLevel"),
-        onBlocks(ZARN_GATE_FIELDS("gate.out"),
+        rows::blockParam<&Block::shelf, Shelf::freq>(kField.shelfFreq),
+        rows::blockParam<&Block::shelf, Shelf::gain>(kField.shelfGain),
+        rows::blockParam<&Block::shelf, Shelf::shelving>(kField.shelfMode),
+        rows::blockParam<&Block::shelf, Shelf::inputLvl>(kField.shelfInLevel),
+        onBlocks(ZARN_GATE_FIELDS(gateOut),
                  [](Block& b, const Args& a) { rows::setGate(b.gateOut, a); }),
-        rows::blockParam<&Block::od, Overdrive::Param::overdrive>("od.amount"),
-        onBlocks(ZARN_COMP_FIELDS("comp.out"),
+        rows::blockParam<&Block::od, Overdrive::Param::overdrive>(kField.odAmount),
+        onBlocks(ZARN_COMP_FIELDS(compOut),
                  [](Block& b, const Args& a) { rows::setComp(b.compOut, a); }),
-        rows::blockParam<&Block::ph, Ph::rate>("ph.rate"),
-        rows::blockParam<&Block::ph, Ph::lfo>("ph.lfo"),
-        rows::blockParam<&Block::ph, Ph::centerFreq>("ph.center"),
-        rows::blockParam<&Block::ph, Ph::feedback>("ph.feedback"),
-        rows::blockParam<&Block::ph, Ph::peaks>("ph.peaks"),
-        rows::blockParam<&Block::ph, Ph::spread>("ph.spread"),
-        rows::blockParam<&Block::ph, Ph::depth>("ph.depth"),
-        rows::blockParam<&Block::ph, Ph::inputLevel>("ph.inLevel"),
-        rows::blockParam<&Block::ch, Cho::detune>("ch.detune"),
-        rows::blockParam<&Block::ch, Cho::amount>("ch.amount"),
+        rows::blockParam<&Block::ph, Ph::rate>(kField.phRate),
+        rows::blockParam<&Block::ph, Ph::lfo>(kField.phLfo),
+        rows::blockParam<&Block::ph, Ph::centerFreq>(kField.phCenter),
+        rows::blockParam<&Block::ph, Ph::feedback>(kField.phFeedback),
+        rows::blockParam<&Block::ph, Ph::peaks>(kField.phPeaks),
+        rows::blockParam<&Block::ph, Ph::spread>(kField.phSpread),
+        rows::blockParam<&Block::ph, Ph::depth>(kField.phDepth),
+        rows::blockParam<&Block::ph, Ph::inputLevel>(kField.phInLevel),
+        rows::blockParam<&Block::ch, Cho::detune>(kField.chDetune),
+        rows::blockParam<&Block::ch, Cho::amount>(kField.chAmount),
         ZARN_STAGE_ROW(pgGain, pgGain),
-        onChain({"out.level"}, [](Chain& c, const Args& a) { c.outLevel = outLevelWord(a[0]); }),
-        rows::chainParam<&Chain::vph, Ph::rate>("vph.rate"),
-        rows::chainParam<&Chain::vph, Ph::lfo>("vph.lfo"),
-        rows::chainParam<&Chain::vph, Ph::centerFreq>("vph.center"),
-        rows::chainParam<&Chain::vph, Ph::feedback>("vph.feedback"),
-        rows::chainParam<&Chain::vph, Ph::peaks>("vph.peaks"),
-        rows::chainParam<&Chain::vph, Ph::spread>("vph.spread"),
-        rows::chainParam<&Chain::vph, Ph::depth>("vph.depth"),
-        rows::chainParam<&Chain::vph, Ph::inputLevel>("vph.inLevel"),
-        rows::blockParam<&Block::ph, Ph::cfMod>("route.ph.cfMod.amount"),
-        rows::blockParam<&Block::ph, Ph::spreadMod>("route.ph.spreadMod.amount"),
-        rows::chainParam<&Chain::outPan, PanP::pan>("pan.pan"),
-        rows::chainParam<&Chain::outPan, PanP::panMod>("route.pan.mod.amount"),
+        onChain({kField.outLevel}, [](Chain& c, const Args& a) { c.outLevel.set(a[0]); }),
+        rows::chainParam<&Chain::vph, Ph::rate>(kField.vphRate),
+        rows::chainParam<&Chain::vph, Ph::lfo>(kField.vphLfo),
+        rows::chainParam<&Chain::vph, Ph::centerFreq>(kField.vphCenter),
+        rows::chainParam<&Chain::vph, Ph::feedback>(kField.vphFeedback),
+        rows::chainParam<&Chain::vph, Ph::peaks>(kField.vphPeaks),
+        rows::chainParam<&Chain::vph, Ph::spread>(kField.vphSpread),
+        rows::chainParam<&Chain::vph, Ph::depth>(kField.vphDepth),
+        rows::chainParam<&Chain::vph, Ph::inputLevel>(kField.vphInLevel),
+        rows::blockParam<&Block::ph, Ph::cfMod>(kField.phCfMod.amount),
+        rows::blockParam<&Block::ph, Ph::spreadMod>(kField.phSpreadMod.amount),
+        rows::chainParam<&Chain::outPan, PanP::pan>(kField.panPan),
+        rows::chainParam<&Chain::outPan, PanP::panMod>(kField.panMod.amount),
         OLFO_ROWS(1),
         OLFO_ROWS(2),
     });
@@ -390,53 +387,52 @@ const auto& ringRows() {
     using Osc = OscC::Param;
     using Wrap = WaveWrap::Param;
     static const rows::Table t(std::array{
-        rows::chainParam<&Chain::ringMod, Ring::depth>("ring.depth"),
-        rows::chainParam<&Chain::ringMod, Ring::depthMod>("route.ring.depthMod.amount"),
-        onChain({"ring.efAttack", "ring.efRelease"},
+        rows::chainParam<&Chain::ringMod, Ring::depth>(kField.ringDepth),
+        rows::chainParam<&Chain::ringMod, Ring::depthMod>(kField.ringDepthMod.amount),
+        onChain({kField.ringEfAttack, kField.ringEfRelease},
                 [](Chain& c, const Args& a) { c.ringFollower.setParams(a[0], a[1]); }),
-        rows::blockParam<&Block::ringOsc, Osc::coarse>("ring.oscCoarse"),
-        rows::blockParam<&Block::ringOsc, Osc::fine>("ring.oscFine"),
-        rows::blockParam<&Block::ringOsc, Osc::kbt>("ring.oscKbt"),
-        rows::blockParam<&Block::ringOsc, Osc::pma1>("route.ring.oscPitch.amount"),
-        rows::chainParam<&Chain::ringPan, PanP::pan>("ring.pan"),
-        rows::chainParam<&Chain::ringPan, PanP::panMod>("route.ring.panMod.amount"),
-        onChain({"ring.outLevel"},
-                [](Chain& c, const Args& a) { c.ringOutLevel = outLevelWord(a[0]); }),
-        onChain({"ptrk.attack", "ptrk.release"},
+        rows::blockParam<&Block::ringOsc, Osc::coarse>(kField.ringOscCoarse),
+        rows::blockParam<&Block::ringOsc, Osc::fine>(kField.ringOscFine),
+        rows::blockParam<&Block::ringOsc, Osc::kbt>(kField.ringOscKbt),
+        rows::blockParam<&Block::ringOsc, Osc::pma1>(kField.ringOscPitch.amount),
+        rows::chainParam<&Chain::ringPan, PanP::pan>(kField.ringPan),
+        rows::chainParam<&Chain::ringPan, PanP::panMod>(kField.ringPanMod.amount),
+        onChain({kField.ringOutLevel}, [](Chain& c, const Args& a) { c.ringOutLevel.set(a[0]); }),
+        onChain({kField.ptrkAttack, kField.ptrkRelease},
                 [](Chain& c, const Args& a) { c.ptrkFollower.setParams(a[0], a[1]); }),
         ZARN_STAGE_ROW(ptrkGain, ptrkGain),
-        onChain({"ptrk.range"}, [](Chain& c, const Args& a) { c.ptrkPartial.setRange(a[0]); }),
-        onChain({"ptrk.smooth"}, [](Chain& c, const Args& a) { c.ptrkSmooth.setTime(a[0]); }),
-        rows::chainParam<&Chain::fold, Wrap::wrap>("fold.wrap"),
-        rows::chainParam<&Chain::fold, Wrap::wrapMod>("fold.selfMod"),
+        onChain({kField.ptrkRange}, [](Chain& c, const Args& a) { c.ptrkPartial.setRange(a[0]); }),
+        onChain({kField.ptrkSmooth}, [](Chain& c, const Args& a) { c.ptrkSmooth.setTime(a[0]); }),
+        rows::chainParam<&Chain::fold, Wrap::wrap>(kField.foldWrap),
+        rows::chainParam<&Chain::fold, Wrap::wrapMod>(kField.foldSelfMod),
     });
     return t;
 }
 
 // ---- Noise key and voice dividers: one loop over the voices ----
 #define VDIV_ROWS(x, i)                                                                            \
-    rows::voiceParam<&Voice::vdivFilter, FD::frequency>("vdiv." x "Freq", i),                      \
-        rows::voiceParam<&Voice::vdivFilter, FD::kbt>("vdiv." x "Kbt", i),                         \
-        rows::voiceParam<&Voice::vdivFilter, FD::resonance>("vdiv." x "Res", i),                   \
-        rows::voiceParam<&Voice::vdivFilter, FD::freqMa>("route.vdiv." x "Fm.amount", i)
+    rows::voiceParam<&Voice::vdivFilter, FD::frequency>(kField.vdiv##x##Freq, i),                  \
+        rows::voiceParam<&Voice::vdivFilter, FD::kbt>(kField.vdiv##x##Kbt, i),                     \
+        rows::voiceParam<&Voice::vdivFilter, FD::resonance>(kField.vdiv##x##Res, i),               \
+        rows::voiceParam<&Voice::vdivFilter, FD::freqMa>(kField.vdiv##x##Fm.amount, i)
 
 const auto& voiceGroup2Rows() {
     static const rows::Table t(std::array{
-        rows::voiceParam<&Voice::nkeyGate, Exp::attack>("nkey.attack"),
-        rows::voiceParam<&Voice::nkeyGate, Exp::release>("nkey.release"),
-        rows::voiceParam<&Voice::nkeyGate, Exp::threshold>("nkey.threshold"),
-        rows::voiceParam<&Voice::nkeyGate, Exp::ratio>("nkey.ratio"),
-        rows::voiceParam<&Voice::nkeyGate, Exp::gate>("nkey.gate"),
-        rows::voiceParam<&Voice::nkeyGate, Exp::gateHold>("nkey.hold"),
+        rows::voiceParam<&Voice::nkeyGate, Exp::attack>(kField.nkeyAttack),
+        rows::voiceParam<&Voice::nkeyGate, Exp::release>(kField.nkeyRelease),
+        rows::voiceParam<&Voice::nkeyGate, Exp::threshold>(kField.nkeyThreshold),
+        rows::voiceParam<&Voice::nkeyGate, Exp::ratio>(kField.nkeyRatio),
+        rows::voiceParam<&Voice::nkeyGate, Exp::gate>(kField.nkeyGate),
+        rows::voiceParam<&Voice::nkeyGate, Exp::gateHold>(kField.nkeyHold),
         forceOnVoices([](Voice& v, const Args&) { v.nkeyGate.setParam(Exp::scActive, 1); }),
-        rows::voiceParam<&Voice::nkeyFilter, FE::type>("nkey.filterMode"),
-        rows::voiceParam<&Voice::nkeyFilter, FE::gainComp>("nkey.filterGc"),
-        rows::voiceParam<&Voice::nkeyFilter, FE::frequency>("nkey.filterFreq"),
-        rows::voiceParam<&Voice::nkeyFilter, FE::kbt>("nkey.filterKbt"),
-        rows::voiceParam<&Voice::nkeyFilter, FE::resonance>("nkey.filterRes"),
-        rows::voiceParam<&Voice::nkeyFilter, FE::slope>("nkey.filterSlope"),
-        VDIV_ROWS("a", 0),
-        VDIV_ROWS("b", 1),
+        rows::voiceParam<&Voice::nkeyFilter, FE::type>(kField.nkeyFilterMode),
+        rows::voiceParam<&Voice::nkeyFilter, FE::gainComp>(kField.nkeyFilterGc),
+        rows::voiceParam<&Voice::nkeyFilter, FE::frequency>(kField.nkeyFilterFreq),
+        rows::voiceParam<&Voice::nkeyFilter, FE::kbt>(kField.nkeyFilterKbt),
+        rows::voiceParam<&Voice::nkeyFilter, FE::resonance>(kField.nkeyFilterRes),
+        rows::voiceParam<&Voice::nkeyFilter, FE::slope>(kField.nkeyFilterSlope),
+        VDIV_ROWS(A, 0),
+        VDIV_ROWS(B, 1),
     });
     return t;
 }
@@ -445,49 +441,49 @@ const auto& voiceGroup2Rows() {
 
 // ---- Dividers, mixers, dry path and output filter ----
 #define DRY_HP_ROWS(n)                                                                             \
-    rows::blockParam<&Block::dryHp, FC::frequency>("dry.hp" #n "Freq", n - 1),                     \
-        rows::blockParam<&Block::dryHp, FC::resonance>("dry.hp" #n "Res", n - 1),                  \
-        rows::blockParam<&Block::dryHp, FC::gainComp>("dry.hp" #n "Gc", n - 1)
+    rows::blockParam<&Block::dryHp, FC::frequency>(kField.dryHpFreq[n - 1], n - 1),                \
+        rows::blockParam<&Block::dryHp, FC::resonance>(kField.dryHpRes[n - 1], n - 1),             \
+        rows::blockParam<&Block::dryHp, FC::gainComp>(kField.dryHpGc[n - 1], n - 1)
 
 const auto& laterRows() {
     static const rows::Table t(std::array{
-        rows::chainParam<&Chain::vdivTrim, FC::frequency>("vdiv.trimFreq"),
-        rows::chainParam<&Chain::vdivTrim, FC::resonance>("vdiv.trimRes"),
-        rows::chainParam<&Chain::vdivTrim, FC::gainComp>("vdiv.trimGc"),
-        onChain({"vdiv.divA"}, [](Chain& c, const Args& a) { c.vdivDiv[0].setDivider(a[0]); }),
-        onChain({"vdiv.divB"}, [](Chain& c, const Args& a) { c.vdivDiv[1].setDivider(a[0]); }),
-        rows::chainParam<&Chain::omix, Mix::level1>("omix.levelDry"),
-        rows::chainParam<&Chain::omix, Mix::level2>("omix.levelL"),
-        rows::chainParam<&Chain::omix, Mix::level3>("omix.levelR"),
-        onChain({"spk.shift"}, [](Chain& c, const Args& a) { c.spkShift = a[0] != 0; }),
-        rows::chainParam<&Chain::bankIn, Mix::level1>("fbank.level1"),
-        rows::chainParam<&Chain::bankIn, Mix::level2>("fbank.level2"),
-        rows::chainParam<&Chain::bankIn, Mix::level3>("fbank.level3"),
-        rows::chainParam<&Chain::bankOut, Mix::level1>("fbank.levelHp"),
-        rows::chainParam<&Chain::bankOut, Mix::level2>("fbank.levelBp"),
-        rows::chainParam<&Chain::bankOut, Mix::level3>("fbank.levelLp"),
+        rows::chainParam<&Chain::vdivTrim, FC::frequency>(kField.vdivTrimFreq),
+        rows::chainParam<&Chain::vdivTrim, FC::resonance>(kField.vdivTrimRes),
+        rows::chainParam<&Chain::vdivTrim, FC::gainComp>(kField.vdivTrimGc),
+        onChain({kField.vdivDivA}, [](Chain& c, const Args& a) { c.vdivDiv[0].setDivider(a[0]); }),
+        onChain({kField.vdivDivB}, [](Chain& c, const Args& a) { c.vdivDiv[1].setDivider(a[0]); }),
+        rows::chainParam<&Chain::omix, Mix::level1>(kField.omixLevelDry),
+        rows::chainParam<&Chain::omix, Mix::level2>(kField.omixLevelL),
+        rows::chainParam<&Chain::omix, Mix::level3>(kField.omixLevelR),
+        onChain({kField.spkShift}, [](Chain& c, const Args& a) { c.spkShift = a[0] != 0; }),
+        rows::chainParam<&Chain::bankIn, Mix::level1>(kField.fbankLevel[0]),
+        rows::chainParam<&Chain::bankIn, Mix::level2>(kField.fbankLevel[1]),
+        rows::chainParam<&Chain::bankIn, Mix::level3>(kField.fbankLevel[2]),
+        rows::chainParam<&Chain::bankOut, Mix::level1>(kField.fbankLevelHp),
+        rows::chainParam<&Chain::bankOut, Mix::level2>(kField.fbankLevelBp),
+        rows::chainParam<&Chain::bankOut, Mix::level3>(kField.fbankLevelLp),
         DRY_HP_ROWS(1),
         DRY_HP_ROWS(2),
         ZARN_STAGE_ROW(dryGain, dryGain),
-        rows::blockParam<&Block::dryVowel, Vowel::vowel1>("dry.vowelL"),
-        rows::blockParam<&Block::dryVowel, Vowel::vowel2>("dry.vowelM"),
-        rows::blockParam<&Block::dryVowel, Vowel::vowel3>("dry.vowelR"),
-        rows::blockParam<&Block::dryVowel, Vowel::level>("dry.vowelIn"),
-        rows::blockParam<&Block::dryVowel, Vowel::navigator>("dry.vowelSel"),
-        rows::blockParam<&Block::dryVowel, Vowel::navMa>("route.dry.vowelNav.amount"),
-        rows::blockParam<&Block::dryVowel, Vowel::frequency>("dry.vowelFreq"),
-        rows::blockParam<&Block::dryVowel, Vowel::freqMa>("route.dry.vowelFm.amount"),
-        rows::blockParam<&Block::dryVowel, Vowel::resonance>("dry.vowelRes"),
-        onBlocks(ZARN_ENVELOPE_FIELDS("dry.env"),
+        rows::blockParam<&Block::dryVowel, Vowel::vowel1>(kField.dryVowelL),
+        rows::blockParam<&Block::dryVowel, Vowel::vowel2>(kField.dryVowelM),
+        rows::blockParam<&Block::dryVowel, Vowel::vowel3>(kField.dryVowelR),
+        rows::blockParam<&Block::dryVowel, Vowel::level>(kField.dryVowelIn),
+        rows::blockParam<&Block::dryVowel, Vowel::navigator>(kField.dryVowelSel),
+        rows::blockParam<&Block::dryVowel, Vowel::navMa>(kField.dryVowelNav.amount),
+        rows::blockParam<&Block::dryVowel, Vowel::frequency>(kField.dryVowelFreq),
+        rows::blockParam<&Block::dryVowel, Vowel::freqMa>(kField.dryVowelFm.amount),
+        rows::blockParam<&Block::dryVowel, Vowel::resonance>(kField.dryVowelRes),
+        onBlocks(ZARN_ENVELOPE_FIELDS(dryEnv),
                  [](Block& b, const Args& a) { rows::setAdsr(b.dryEnv, a); }),
-        rows::blockParam<&Block::ofc, FC::frequency>("ofc.freq"),
-        rows::blockParam<&Block::ofc, FC::resonance>("ofc.res"),
-        rows::blockParam<&Block::ofc, FC::gainComp>("ofc.gc"),
-        rows::chainParam<&Chain::ofcMixer, Mix::level1>("ofc.levelHp"),
-        rows::chainParam<&Chain::ofcMixer, Mix::level2>("ofc.levelBp"),
-        rows::chainParam<&Chain::ofcMixer, Mix::level3>("ofc.levelLp"),
-        rows::chainParam<&Chain::polyMixer, Mix::level1>("voice.polyLevelL"),
-        rows::chainParam<&Chain::polyMixer, Mix::level2>("voice.polyLevelR"),
+        rows::blockParam<&Block::ofc, FC::frequency>(kField.ofcFreq),
+        rows::blockParam<&Block::ofc, FC::resonance>(kField.ofcRes),
+        rows::blockParam<&Block::ofc, FC::gainComp>(kField.ofcGc),
+        rows::chainParam<&Chain::ofcMixer, Mix::level1>(kField.ofcLevelHp),
+        rows::chainParam<&Chain::ofcMixer, Mix::level2>(kField.ofcLevelBp),
+        rows::chainParam<&Chain::ofcMixer, Mix::level3>(kField.ofcLevelLp),
+        rows::chainParam<&Chain::polyMixer, Mix::level1>(kField.voicePolyLevelL),
+        rows::chainParam<&Chain::polyMixer, Mix::level2>(kField.voicePolyLevelR),
         forceOnChain([](Chain& c, const Args&) { c.polyMixer.setParam(Mix::level3, 0); }),
     });
     return t;
@@ -497,29 +493,29 @@ const auto& laterRows() {
 
 // ---- Noise filter, spk, switch, formant timbre, filter bank: one loop over the voices ----
 #define BANK_ROWS(n)                                                                               \
-    rows::voiceParam<&Voice::bankC, FC::frequency>("fbank.freq" #n, n - 1),                        \
-        rows::voiceParam<&Voice::bankC, FC::resonance>("fbank.res" #n, n - 1),                     \
-        rows::voiceParam<&Voice::bankC, FC::gainComp>("fbank.gc" #n, n - 1)
+    rows::voiceParam<&Voice::bankC, FC::frequency>(kField.fbankFreq[n - 1], n - 1),                \
+        rows::voiceParam<&Voice::bankC, FC::resonance>(kField.fbankRes[n - 1], n - 1),             \
+        rows::voiceParam<&Voice::bankC, FC::gainComp>(kField.fbankGc[n - 1], n - 1)
 
 const auto& voiceGroup3Rows() {
     using Formant = FormantOsc::Param;
     static const rows::Table t(std::array{
-        rows::voiceParam<&Voice::noiseHp, FB::frequency>("noise.hpFreq"),
-        rows::voiceParam<&Voice::spkFilter, FD::frequency>("spk.freq"),
-        rows::voiceParam<&Voice::spkFilter, FD::kbt>("spk.kbt"),
-        rows::voiceParam<&Voice::spkFilter, FD::resonance>("spk.res"),
-        rows::voiceParam<&Voice::spkFilter, FD::freqMa>("route.spk.fm.amount"),
-        onVoices({"csw.level"}, [](Voice& v, const Args& a) { v.csw.setLevel(a[0]); }),
-        onVoices({"osc1.timbre"},
+        rows::voiceParam<&Voice::noiseHp, FB::frequency>(kField.noiseHpFreq),
+        rows::voiceParam<&Voice::spkFilter, FD::frequency>(kField.spkFreq),
+        rows::voiceParam<&Voice::spkFilter, FD::kbt>(kField.spkKbt),
+        rows::voiceParam<&Voice::spkFilter, FD::resonance>(kField.spkRes),
+        rows::voiceParam<&Voice::spkFilter, FD::freqMa>(kField.spkFm.amount),
+        onVoices({kField.cswLevel}, [](Voice& v, const Args& a) { v.csw.setLevel(a[0]); }),
+        onVoices({kField.oscTimbre[0]},
                  [](Voice& v, const Args& a) { v.formantOsc[0].setParam(Formant::timbre, a[0]); }),
-        onVoices({"osc2.timbre"},
+        onVoices({kField.oscTimbre[1]},
                  [](Voice& v, const Args& a) { v.formantOsc[1].setParam(Formant::timbre, a[0]); }),
         BANK_ROWS(1),
         BANK_ROWS(2),
         BANK_ROWS(3),
-        rows::voiceParam<&Voice::bankD, FD::frequency>("fbank.dFreq"),
-        rows::voiceParam<&Voice::bankD, FD::kbt>("fbank.dKbt"),
-        rows::voiceParam<&Voice::bankD, FD::resonance>("fbank.dRes"),
+        rows::voiceParam<&Voice::bankD, FD::frequency>(kField.fbankDFreq),
+        rows::voiceParam<&Voice::bankD, FD::kbt>(kField.fbankDKbt),
+        rows::voiceParam<&Voice::bankD, FD::resonance>(kField.fbankDRes),
         forceOnVoices([](Voice& v, const Args&) { v.bankD.setParam(FD::freqMa, 0); }),
     });
     return t;
@@ -648,22 +644,22 @@ void applyCarrierMixers(Chain& c, const Patch& p) {
 
 namespace {
 // The fields whose words morph word slots replace in the oscillator and slave blocks.
-constexpr FieldName kMorphFields[16] = {"route.osc1.pitch1.amount",
-                                        "route.osc2.pitch1.amount",
-                                        "route.osc1.pitch2.amount",
-                                        "route.osc2.pitch2.amount",
-                                        "route.osc1.pwm.amount",
-                                        "route.osc2.pwm.amount",
-                                        "osc1.pw",
-                                        "osc2.pw",
-                                        "osc1.kbt",
-                                        "osc2.kbt",
-                                        "slv1.pw",
-                                        "slv2.pw",
-                                        "slv3.pw",
-                                        "route.slv1.pwm.amount",
-                                        "route.slv2.pwm.amount",
-                                        "route.slv3.pwm.amount"};
+constexpr FieldName kMorphFields[16] = {kField.osc[0].pitch1.amount,
+                                        kField.osc[1].pitch1.amount,
+                                        kField.osc[0].pitch2.amount,
+                                        kField.osc[1].pitch2.amount,
+                                        kField.osc[0].pwm.amount,
+                                        kField.osc[1].pwm.amount,
+                                        kField.osc[0].pw,
+                                        kField.osc[1].pw,
+                                        kField.osc[0].kbt,
+                                        kField.osc[1].kbt,
+                                        kField.slv[0].pw,
+                                        kField.slv[1].pw,
+                                        kField.slv[2].pw,
+                                        kField.slv[0].pwm.amount,
+                                        kField.slv[1].pwm.amount,
+                                        kField.slv[2].pwm.amount};
 constexpr std::array<int32, 16> kMorphIndex = [] {
     std::array<int32, 16> t{};
     for (std::size_t i = 0; i < t.size(); ++i) t[i] = kMorphFields[i].valueIndex();
@@ -843,7 +839,7 @@ using Voice = Chain::Voice;
 // The selector values of the patch fields (patch/selectors.h).
 using namespace sel;
 
-#define FMA_ROW(n) rows::voiceParam<&Voice::slaveC, SlvC::fma>("route.slv" #n ".fma.amount", n - 1)
+#define FMA_ROW(n) rows::voiceParam<&Voice::slaveC, SlvC::fma>(kField.slv[n - 1].fma.amount, n - 1)
 
 // One loop over the voices: the three FM amounts, then slave 4 (its record compared whole).
 const auto& slaveRows() {
@@ -861,24 +857,24 @@ const auto& slaveRows() {
                                  v.slaveB[3].setParam(SlvB::pw, a[3]);
                                  v.slaveB[3].setParam(SlvB::pwma, a[4]);
                              },
-                             {"slv4.detune", "slv4.fine", "route.slv4.fma.amount", "slv4.pw",
-                              "route.slv4.pwm.amount"}),
+                             {kField.slv[3].detune, kField.slv[3].fine, kField.slv[3].fma.amount,
+                              kField.slv[3].pw, kField.slv[3].pwm.amount}),
     });
     return t;
 }
 
 #undef FMA_ROW
 
-#define DRYF_ROW(field, param)                                                                     \
-    onChain({"dryf." field}, [](Chain& c, const Args& a) {                                         \
+#define DRYF_ROW(member, param)                                                                    \
+    onChain({kField.member}, [](Chain& c, const Args& a) {                                         \
         for (FilterE & f : c.dryf) f.setParam(FE::param, a[0]);                                    \
     })
 
 const auto& archiveRows() {
     static const rows::Table t(std::array{
-        rows::chainParam<&Chain::vfF, FF::frequency>("vf.freqF"),
-        rows::chainParam<&Chain::vfF, FF::kbt>("vf.kbtF"),
-        onChain({"vf.resF"},
+        rows::chainParam<&Chain::vfF, FF::frequency>(kField.vfFreqF),
+        rows::chainParam<&Chain::vfF, FF::kbt>(kField.vfKbtF),
+        onChain({kField.vfResF},
                 [](Chain& c, const Args& a) {
                     // As the carrier ladder: only a forced application may kick it.
                     if (a.force)
@@ -886,28 +882,28 @@ const auto& archiveRows() {
                     else
                         c.vfF.setValue(FF::resonance, a[0]);
                 }),
-        rows::chainParam<&Chain::vfF, FF::slope>("vf.slopeF"),
+        rows::chainParam<&Chain::vfF, FF::slope>(kField.vfSlopeF),
         rows::forceOnChain([](Chain& c, const Args&) {
             c.vfF.setParam(FF::freqMa1, 0);
             c.vfF.setParam(FF::freqMa2, 0);
         }),
         ZARN_STAGE_ROW(vgPostGain, vgPostGain),
-        DRYF_ROW("mode", type),
-        DRYF_ROW("gc", gainComp),
-        DRYF_ROW("freq", frequency),
-        DRYF_ROW("kbt", kbt),
-        DRYF_ROW("res", resonance),
-        DRYF_ROW("slope", slope),
-        rows::chainParam<&Chain::vptFilter, FC::frequency>("vpt.filterFreq"),
-        rows::chainParam<&Chain::vptFilter, FC::resonance>("vpt.filterRes"),
-        rows::chainParam<&Chain::vptFilter, FC::gainComp>("vpt.filterGc"),
-        onChain({"vpt.efAttack", "vpt.efRelease"},
+        DRYF_ROW(dryfMode, type),
+        DRYF_ROW(dryfGc, gainComp),
+        DRYF_ROW(dryfFreq, frequency),
+        DRYF_ROW(dryfKbt, kbt),
+        DRYF_ROW(dryfRes, resonance),
+        DRYF_ROW(dryfSlope, slope),
+        rows::chainParam<&Chain::vptFilter, FC::frequency>(kField.vptFilterFreq),
+        rows::chainParam<&Chain::vptFilter, FC::resonance>(kField.vptFilterRes),
+        rows::chainParam<&Chain::vptFilter, FC::gainComp>(kField.vptFilterGc),
+        onChain({kField.vptEfAttack, kField.vptEfRelease},
                 [](Chain& c, const Args& a) { c.vptFollower.setParams(a[0], a[1]); }),
-        onChain({"vpt.portTime"}, [](Chain& c, const Args& a) { c.vptPort.setTime(a[0]); }),
+        onChain({kField.vptPortTime}, [](Chain& c, const Args& a) { c.vptPort.setTime(a[0]); }),
         onChain(
-            {"vuv.xfade"},
+            {kField.vuvXfade},
             [](Chain& c, const Args& a) { c.vuvXfade.setParam(XFade::Param::crossfade, a[0]); }),
-        rows::chainParam<&Chain::vuvXfade, XFade::Param::mod>("vuv.mod"),
+        rows::chainParam<&Chain::vuvXfade, XFade::Param::mod>(kField.vuvMod),
     });
     return t;
 }
@@ -971,19 +967,19 @@ using Voice = Chain::Voice;
 using Block = Chain::OutBlocks;
 
 #define VSH_ROWS(n)                                                                                \
-    rows::chainParam<&Chain::vsh, Shelf::freq>("vsh" #n ".freq", n - 1),                           \
-        rows::chainParam<&Chain::vsh, Shelf::gain>("vsh" #n ".gain", n - 1),                       \
-        rows::chainParam<&Chain::vsh, Shelf::shelving>("vsh" #n ".mode", n - 1),                   \
-        rows::chainParam<&Chain::vsh, Shelf::inputLvl>("vsh" #n ".inLevel", n - 1)
+    rows::chainParam<&Chain::vsh, Shelf::freq>(kField.vshFreq[n - 1], n - 1),                      \
+        rows::chainParam<&Chain::vsh, Shelf::gain>(kField.vshGain[n - 1], n - 1),                  \
+        rows::chainParam<&Chain::vsh, Shelf::shelving>(kField.vshMode[n - 1], n - 1),              \
+        rows::chainParam<&Chain::vsh, Shelf::inputLvl>(kField.vshInLevel[n - 1], n - 1)
 
 const auto& moreRows() {
     static const rows::Table t(std::array{
-        rows::chainParam<&Chain::vfA, FilterA::Param::frequency>("vf.freqA"),
-        onChain({"sub.offsetA", "sub.unipolarA"},
+        rows::chainParam<&Chain::vfA, FilterA::Param::frequency>(kField.vfFreqA),
+        onChain({kField.subOffset[0], kField.subUnipolar[0]},
                 [](Chain& c, const Args& a) { c.subOffset[0].setParams(a[0], a[1]); }),
-        onChain({"sub.offsetB", "sub.unipolarB"},
+        onChain({kField.subOffset[1], kField.subUnipolar[1]},
                 [](Chain& c, const Args& a) { c.subOffset[1].setParams(a[0], a[1]); }),
-        onChain({"vca.shift"}, [](Chain& c, const Args& a) { c.vcaShift = a[0] != 0; }),
+        onChain({kField.vcaShift}, [](Chain& c, const Args& a) { c.vcaShift = a[0] != 0; }),
         VSH_ROWS(1),
         VSH_ROWS(2),
     });
@@ -996,23 +992,23 @@ const auto& moreRows() {
 const auto& chorusRows() {
     using Cho = StereoChorus::Param;
     static const rows::Table t(std::array{
-        rows::voiceParam<&Voice::cch, Cho::detune>("cch.detune"),
-        rows::voiceParam<&Voice::cch, Cho::amount>("cch.amount"),
+        rows::voiceParam<&Voice::cch, Cho::detune>(kField.cchDetune),
+        rows::voiceParam<&Voice::cch, Cho::amount>(kField.cchAmount),
     });
     return t;
 }
 
 const auto& outputMoreRows() {
     static const rows::Table t(std::array{
-        rows::chainParam<&Chain::cchMixer, Mix::level1>("cch.levelL"),
-        rows::chainParam<&Chain::cchMixer, Mix::level2>("cch.levelR"),
+        rows::chainParam<&Chain::cchMixer, Mix::level1>(kField.cchLevelL),
+        rows::chainParam<&Chain::cchMixer, Mix::level2>(kField.cchLevelR),
         rows::forceOnChain([](Chain& c, const Args&) { c.cchMixer.setParam(Mix::level3, 0); }),
-        onBlocks({"osw.level"}, [](Block& b, const Args& a) { b.osw.setLevel(a[0]); }),
-        onChain({"ogc.shift"}, [](Chain& c, const Args& a) { c.ogcShift = a[0] != 0; }),
-        onChain({"vsm.amp"}, [](Chain& c, const Args& a) { c.vsmAmp = Amplifier::gainWord(a[0]); }),
-        onChain({"vsm.time"}, [](Chain& c, const Args& a) { c.vsmSmooth.setTime(a[0]); }),
-        rows::chainParam<&Chain::dryXfade, XFade::Param::mod>("route.dry.xfadeMod.amount"),
-        onVoices({"vca.smooth"}, [](Voice& v, const Args& a) { v.vcaSmooth.setTime(a[0]); }),
+        onBlocks({kField.oswLevel}, [](Block& b, const Args& a) { b.osw.setLevel(a[0]); }),
+        onChain({kField.ogcShift}, [](Chain& c, const Args& a) { c.ogcShift = a[0] != 0; }),
+        onChain({kField.vsmAmp}, [](Chain& c, const Args& a) { c.vsmAmp.set(a[0]); }),
+        onChain({kField.vsmTime}, [](Chain& c, const Args& a) { c.vsmSmooth.setTime(a[0]); }),
+        rows::chainParam<&Chain::dryXfade, XFade::Param::mod>(kField.dryXfadeMod.amount),
+        onVoices({kField.vcaSmooth}, [](Voice& v, const Args& a) { v.vcaSmooth.setTime(a[0]); }),
     });
     return t;
 }
@@ -1020,10 +1016,10 @@ const auto& outputMoreRows() {
 // One loop over the voices.
 const auto& noiseShelfRows() {
     static const rows::Table t(std::array{
-        rows::voiceParam<&Voice::nshelf, Shelf::freq>("nshelf.freq"),
-        rows::voiceParam<&Voice::nshelf, Shelf::gain>("nshelf.gain"),
-        rows::voiceParam<&Voice::nshelf, Shelf::shelving>("nshelf.mode"),
-        rows::voiceParam<&Voice::nshelf, Shelf::inputLvl>("nshelf.inLevel"),
+        rows::voiceParam<&Voice::nshelf, Shelf::freq>(kField.nshelfFreq),
+        rows::voiceParam<&Voice::nshelf, Shelf::gain>(kField.nshelfGain),
+        rows::voiceParam<&Voice::nshelf, Shelf::shelving>(kField.nshelfMode),
+        rows::voiceParam<&Voice::nshelf, Shelf::inputLvl>(kField.nshelfInLevel),
     });
     return t;
 }
@@ -1031,10 +1027,10 @@ const auto& noiseShelfRows() {
 // One loop over the blocks.
 const auto& outputEqRows() {
     static const rows::Table t(std::array{
-        rows::blockParam<&Block::oeq, Mid::midFreq>("oeq.freq"),
-        rows::blockParam<&Block::oeq, Mid::gain>("oeq.gain"),
-        rows::blockParam<&Block::oeq, Mid::bandwidth>("oeq.bw"),
-        rows::blockParam<&Block::oeq, Mid::inputLvl>("oeq.inLevel"),
+        rows::blockParam<&Block::oeq, Mid::midFreq>(kField.oeqFreq),
+        rows::blockParam<&Block::oeq, Mid::gain>(kField.oeqGain),
+        rows::blockParam<&Block::oeq, Mid::bandwidth>(kField.oeqBw),
+        rows::blockParam<&Block::oeq, Mid::inputLvl>(kField.oeqInLevel),
     });
     return t;
 }

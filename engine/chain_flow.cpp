@@ -442,13 +442,12 @@ void Chain::voiceCarriers(int n, int32* out) {
     int32* x = out;
     carrierMix(n, s, x);
     carrierInserts(n, x);
-    const bool vcaOn = runs::vca(p);
     const auto voiceVca = [&] { forEach(n, [&](int k) { x[k] = carrierVca(x[k], voices[k]); }); };
-    if (vcaOn && p.vcaPosition == kVcaBeforeFilter) voiceVca();
+    if (runs::vcaBeforeFilter(p)) voiceVca();
     carrierFilter(n, note, x);
-    if (p.shelfPosition == kShelfCarrier)
+    if (runs::shelfInVoices(p))
         forEach(n, [&](int k) { x[k] = voices[k].shelf.processSample(x[k]); });
-    if (vcaOn && p.vcaPosition != kVcaBeforeFilter) voiceVca();
+    if (runs::vcaAfterFilter(p)) voiceVca();
 }
 
 // The phasers of blocks 0..n-1 on a[0..n-1] when some block is quiet: those at
@@ -512,14 +511,12 @@ void Chain::voiceCarriers(int n, int32* out) {
 void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, int main) {
     const Patch& p = patch;
     const auto rv = [&](int j, int route) { return flowRoute(j, route); };
-    const bool postOn = runs::post(p);
     const auto post = [&] { forEach(n, [&](int j) { a[j] = vca(a[j], env[j]); }); };
 
     if (runs::outEq(p)) forEach(n, [&](int j) { a[j] = blocks[j].oeq.processSample(a[j]); });
-    const bool compOn = runs::compOut(p);
-    if (compOn && p.compOutPosition == kCompEarly)
+    if (runs::compOutEarly(p))
         forEach(n, [&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
-    if (postOn && p.postPosition == kPostBeforeFilter) post();
+    if (runs::postBeforeFilter(p)) post();
     if (runs::outFilter(p)) {
         forEach(n, [&](int j) {
             const SvfOutputs f = blocks[j].ofc.processSample(a[j]);
@@ -567,15 +564,14 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
             a[j] = shift ? offsetVca(a[j], g) : vca(a[j], g);
         });
     }
-    if (p.shelfPosition == kShelfBlock)
+    if (runs::shelfInBlocks(p))
         forEach(n, [&](int j) { a[j] = blocks[j].shelf.processSample(a[j]); });
-    if (postOn && p.postPosition == kPostAfterShelf) post();
+    if (runs::postAfterShelf(p)) post();
     if (runs::outVca(p)) forEach(n, [&](int j) { a[j] = vca(a[j], blocks[j].outvcaWord); });
-    const bool gateOn = runs::gateOut(p);
-    if (gateOn && p.gateOutPosition == kGateMono)
+    if (runs::gateOutMono(p))
         forEach(n, [&](int j) { a[j] = blocks[j].gateOut.processSample(a[j], 0, 0).left; });
     if (runs::overdrive(p)) forEach(n, [&](int j) { a[j] = blocks[j].od.processSample(a[j], 0); });
-    if (compOn && p.compOutPosition == kCompLate)
+    if (runs::compOutLate(p))
         forEach(n, [&](int j) { a[j] = blocks[j].compOut.processSample(a[j], 0, 0).left; });
     // A stage takes the road that may skip while one of its kind rests, or at the
     // end of a control period, when a zero input lets the stages be looked at.
@@ -606,7 +602,7 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     } else {
         forEach(n, [&](int j) { r[j] = a[j]; });
     }
-    if (gateOn && p.gateOutPosition == kGateStereo) {
+    if (runs::gateOutStereo(p)) {
         forEach(n, [&](int j) {
             const Stereo g = blocks[j].gateOut.processSample(a[j], r[j], 0);
             a[j] = g.left;
@@ -615,8 +611,7 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     }
     if (runs::outMixer(p)) {
         forEach(n, [&](int j) { a[j] = r[j] = omix.processSample(main, a[j], r[j]); });
-        if (postOn && p.postPosition == kPostAfterMix)
-            forEach(n, [&](int j) { a[j] = r[j] = vca(a[j], env[j]); });
+        if (runs::postAfterMix(p)) forEach(n, [&](int j) { a[j] = r[j] = vca(a[j], env[j]); });
     }
 
     pgGain.processEach(a, n);
@@ -649,7 +644,7 @@ void Chain::outputBlocks(int n, const int32* env, int32* a, int32* r, int mod, i
     }
     if (runs::modXfade(p)) return modXfade.processSample(main, secondInput, 0);
     const int32 m = modGainL.process(main);
-    return p.modGainR.on ? satAdd(m, modGainR.process(secondInput)) : m;
+    return runs::modGainR(p) ? satAdd(m, modGainR.process(secondInput)) : m;
 }
 
 [[gnu::always_inline]] inline int32 Chain::voiceFilter(int32 m) {
@@ -746,7 +741,7 @@ struct Chain::SynthesisInput {
     int32 q = sharedSum;
     if (on(p.voicePlus6)) q = storeShl(load(q), 1);
     int32 sum = 0;
-    if (p.carrierSynthGain.on) {
+    if (runs::carrierSynthGain(p)) {
         int32 x[kVoices];
         voiceCarriers(activeVoices, x);
         synthGain.processEach(x, activeVoices);
@@ -772,7 +767,7 @@ struct Chain::SynthesisInput {
 [[gnu::always_inline]] inline int32 Chain::perVoiceSynthesisSample(const SynthesisInput& in, int n,
                                                                    int32* out) {
     int32 x[kBlocks] = {};
-    if (patch.carrierSynthGain.on) {
+    if (runs::carrierSynthGain(patch)) {
         voiceCarriers(n, x);
         synthGain.processEach(x, n);
     }
@@ -858,10 +853,10 @@ uint64_t Chain::processSample(int32 main, int32 second) {
     SynthesisInput in;
     in.a = a;
     in.tick = tick;
-    in.extOn = p.carrierScR.on || p.carrierMainL.on;
-    in.ext = p.carrierScR.on ? scR.process(second) : 0;
-    if (p.carrierMainL.on) in.ext = satAdd(in.ext, mainL.process(main));
-    in.postFirst = runs::post(p) && p.postPosition == kPostAfterSynthesis;
+    in.extOn = runs::carrierScR(p) || runs::carrierMainL(p);
+    in.ext = runs::carrierScR(p) ? scR.process(second) : 0;
+    if (runs::carrierMainL(p)) in.ext = satAdd(in.ext, mainL.process(main));
+    in.postFirst = runs::postAfterSynthesis(p);
     in.monitor = p.vocMonitor != 0;
 
     // Synthesis, then the output blocks.
@@ -966,8 +961,8 @@ void Chain::controlTick() {
     }
 
     for (int i = 0; i < 2; ++i) {
+        if (!runs::lfo(p, i)) continue;
         const LfoParams& lfo = p.lfo[i];
-        if (!on(lfo.on)) continue;
         const bool resetOnGate = on(lfo.resetOnGate);
         const bool slave = lfo.mode == kLfoSlaveMode;
         const bool unipolar = on(lfo.unipolar);

@@ -1,9 +1,9 @@
 // Rows of the patch application. A row names the patch fields that one group of
 // module setters reads; the setters run when any of those fields differs from the
-// applied copy, or on a forced application. The fields are named by FieldName, which
-// the compiler looks up in the field table (a misspelt name fails the build); their
-// places in a Patch are found once, when a table is first used (the Chain's
-// constructor), so an application compares plain integers and allocates nothing.
+// applied copy, or on a forced application. The fields are named by their members of
+// kField, which the compiler finds in the field table (a misspelt member fails the
+// build); their places in a Patch are found once, when a table is first used (the
+// Chain's constructor), so an application compares plain integers and allocates nothing.
 #pragma once
 
 #include "engine/chain.h"
@@ -20,9 +20,10 @@ inline constexpr int kMaxFields = 9;
 
 // The level field of each carrier source, by carrier source number.
 inline constexpr FieldName kCarrierSourceLevels[15] = {
-    "osc1.level",  "osc2.level", "slv1.level", "slv2.level", "slv3.level",
-    "noise.level", "sb.level",   "drum.level", "nkey.level", "vdiv.aLevel",
-    "vdiv.bLevel", "slv4.level", "spk.level",  "sub.levelA", "sub.levelB"};
+    kField.osc[0].level, kField.osc[1].level, kField.slv[0].level, kField.slv[1].level,
+    kField.slv[2].level, kField.noiseLevel,   kField.sbLevel,      kField.drumLevel,
+    kField.nkeyLevel,    kField.vdivALevel,   kField.vdivBLevel,   kField.slv[3].level,
+    kField.spkLevel,     kField.subLevel[0],  kField.subLevel[1]};
 
 // What a setter sees: the values of its row's fields in row order, the row's index
 // argument (a band, partial or module number), the force flag and the whole patch
@@ -229,22 +230,23 @@ inline void setComp(Compressor& g, const Args& a) {
 } // namespace zarn::rows
 
 // Field lists of the groups, in field-table order.
-#define ZARN_ENVELOPE_FIELDS(g)                                                                    \
+#define ZARN_ENVELOPE_FIELDS(m)                                                                    \
     rows::Fields {                                                                                 \
-        g ".shape", g ".attack", g ".decay", g ".sustain", g ".release", g ".invert"               \
+        kField.m##Shape, kField.m##Attack, kField.m##Decay, kField.m##Sustain, kField.m##Release,  \
+            kField.m##Invert                                                                       \
     }
-#define ZARN_GATE_FIELDS(g)                                                                        \
+#define ZARN_GATE_FIELDS(m)                                                                        \
     rows::Fields {                                                                                 \
-        g ".on", g ".attack", g ".release", g ".threshold", g ".ratio", g ".gate", g ".hold",      \
-            g ".link", g ".position"                                                               \
+        kField.m##On, kField.m##Attack, kField.m##Release, kField.m##Threshold, kField.m##Ratio,   \
+            kField.m##Gate, kField.m##Hold, kField.m##Link, kField.m##Position                     \
     }
 // A gain stage row: the stage record compared whole, terms beyond its count included.
 #define ZARN_STAGE_ROW(patchMember, chainMember)                                                   \
     rows::recordOnChain(                                                                           \
         [](const Patch& n, const Patch& a) { return !(n.patchMember == a.patchMember); },          \
         [](Chain& c, const rows::Args& x) { c.chainMember.set(x.patch.patchMember); })
-#define ZARN_COMP_FIELDS(g)                                                                        \
+#define ZARN_COMP_FIELDS(m)                                                                        \
     rows::Fields {                                                                                 \
-        g ".on", g ".attack", g ".release", g ".threshold", g ".ratio", g ".refLevel",             \
-            g ".limiter", g ".link"                                                                \
+        kField.m##On, kField.m##Attack, kField.m##Release, kField.m##Threshold, kField.m##Ratio,   \
+            kField.m##RefLevel, kField.m##Limiter, kField.m##Link                                  \
     }

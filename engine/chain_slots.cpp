@@ -1,16 +1,19 @@
 // The ramp slot table: one row per group of slots, in slot order. A row gives its
-// slots' names (blank-separated, i outer and j inner), its size, the shift it glides
-// with while its module runs (and the run condition), where its target word comes
-// from and where a word goes, always through the receiving module's own setter. The
-// rows whose shift or target depends on a module type or on the slot have hooks.
+// slots' names (fields by their members of kField, i outer and j inner), its size, the shift it
+// glides with while its module runs (and the run condition), where its target word comes from and
+// where a word goes, always through the receiving module's own setter. The rows whose shift or
+// target depends on a module type or on the slot have hooks.
 #include "dsp/tables.h"
 #include "engine/chain.h"
 #include "engine/chain_params.h"
+#include "patch/field_table.h"
 #include "patch/runs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace zarn {
 
@@ -26,12 +29,58 @@ struct Access {
 };
 
 struct Group {
-    std::string_view names;
     std::uint8_t ni, nj;
     std::uint8_t shift;         // while the row's module runs
     bool (*runs)(const Patch&); // whether it runs
     Access access;
     int (*shiftOf)(const Chain&, int i, int j) = nullptr; // replaces shift and runs
+};
+
+// A slot's name: the field whose word it ramps, named by its member of kField (a gain
+// stage stands for its terms, named "[0]" to "[3]" after it), or a label for a word
+// that is no field of its own.
+struct SlotName {
+    std::int16_t position = -1; // in the field table
+    std::int8_t term = -1;      // of a gain stage: -1 for all its terms until listed
+    bool stage = false;
+    const char* label = nullptr;
+
+    constexpr SlotName() = default;
+    consteval SlotName(const int32& field)
+        : position(static_cast<std::int16_t>(field_table::integerPosition(field))) {}
+    consteval SlotName(const GainStage& field)
+        : position(static_cast<std::int16_t>(field_table::stagePosition(field))), stage(true) {}
+
+    constexpr bool named() const { return position >= 0 || label != nullptr; }
+};
+
+// The name of a slot whose word no field holds alone (a route's amount as its module
+// names it, a follower of two fields, a mixer input that a selector fills). A label
+// that spells a field fails the build: that slot takes the field's member instead.
+consteval SlotName label(const char* text) {
+    SlotName n;
+    n.label = field_table::notAFieldName(text);
+    return n;
+}
+
+// The most names of one row: the route constants.
+constexpr int kMaxRowNames = 30;
+struct Names {
+    SlotName at[kMaxRowNames];
+};
+
+// A row of the slot table: its slots' names (i outer, j inner; a gain stage names all
+// its j), then its group. Only the compiler reads the rows: the Chain keeps the groups
+// and the names of the slots apart, below.
+struct Row {
+    Names names;
+    std::uint8_t ni, nj;
+    std::uint8_t shift;
+    bool (*runs)(const Patch&);
+    Access access;
+    int (*shiftOf)(const Chain&, int i, int j) = nullptr;
+
+    constexpr Group group() const { return {ni, nj, shift, runs, access, shiftOf}; }
 };
 
 // Word P[i + j] of a module of the Chain, of every voice (read from voice 0) or of
@@ -74,12 +123,12 @@ template <auto M> constexpr Access wordOnBlocks() {
                 for (auto& b : c.blocks) (b.*M).setWord(w);
             }};
 }
-// A level word of the Chain itself, the out level law of a patch field.
-template <int32 Chain::*W, int32 Patch::*F> constexpr Access outLevel() {
+// A gain word of the Chain itself, its target the law of a patch field.
+template <auto W, int32 Patch::*F> constexpr Access knobWordOnChain() {
     return {[](const Chain& c, int, int) -> int32 {
-                return synth_tables::kOutLevel[static_cast<std::size_t>(knob::clamp(c.patch.*F))];
+                return std::remove_reference_t<decltype(c.*W)>::target(c.patch.*F);
             },
-            [](Chain& c, int, int, int32 w) { c.*W = w; }};
+            [](Chain& c, int, int, int32 w) { (c.*W).setWord(w); }};
 }
 
 using namespace params;
@@ -291,7 +340,7 @@ constexpr Access kCarrierMixer = {
     },
     [](Chain& c, int i, int, int32 w) { c.cmixMixer.setWord(static_cast<Mix>(i), w); }};
 
-// The carrier filter Param of cf slot `index` under "cf.type", or -1.
+// The carrier filter Param of cf slot `index` under `cfType`, or -1.
 int cfParam(int type, int index) {
     constexpr int kNone = -1;
     const auto n = [](auto p) { return static_cast<int>(p); };
@@ -315,7 +364,7 @@ int cfParam(int type, int index) {
 int cfShift(const Chain& c, int i, int) {
     return cfParam(c.patch.cfType, i) >= 0 ? 4 : 0;
 }
-// Calls f(filter, Param) with the voice's carrier filter of "cf.type" and the Param of
+// Calls f(filter, Param) with the voice's carrier filter of `cfType` and the Param of
 // cf slot i; nothing where that filter lacks the slot.
 template <typename Voice, typename F> void withCarrierFilter(Voice& v, int32 type, int i, F f) {
     const int param = cfParam(type, i);
@@ -348,15 +397,15 @@ void cfWrite(Chain& c, int i, int, int32 w) {
         withCarrierFilter(v, c.patch.cfType, i, [&](auto& f, auto param) { f.setWord(param, w); });
 }
 
-// The carrier shelf: in the blocks at "shelf.position" kShelfBlock, else in the voices.
+// The carrier shelf: in the blocks at `shelfPosition` kShelfBlock, else in the voices.
 constexpr Shelf kShelfParam[] = {Shelf::freq, Shelf::gain, Shelf::inputLvl};
 constexpr Access kShelf = {[](const Chain& c, int i, int) -> int32 {
-                               return c.patch.shelfPosition == kShelfBlock
+                               return runs::shelfInBlocks(c.patch)
                                           ? c.blocks[0].shelf.word(kShelfParam[i])
                                           : c.voices[0].shelf.word(kShelfParam[i]);
                            },
                            [](Chain& c, int i, int, int32 w) {
-                               if (c.patch.shelfPosition == kShelfBlock)
+                               if (runs::shelfInBlocks(c.patch))
                                    for (auto& b : c.blocks) b.shelf.setWord(kShelfParam[i], w);
                                else
                                    for (auto& v : c.voices) v.shelf.setWord(kShelfParam[i], w);
@@ -365,8 +414,8 @@ constexpr Access kShelf = {[](const Chain& c, int i, int) -> int32 {
 // Voice LFO i, j: rate, phase; in slave mode the LfoSlave, whose phase glides only
 // while its kind is free.
 int lfoShift(const Chain& c, int i, int j) {
+    if (!runs::lfo(c.patch, i)) return 0;
     const LfoParams& lfo = c.patch.lfo[i];
-    if (lfo.on == 0) return 0;
     if (lfo.mode == kLfoSlaveMode && j == 1) return lfo.slaveKind == kSlaveKindFree ? 4 : 0;
     return 4;
 }
@@ -387,7 +436,7 @@ constexpr Access kVoiceLfo = {
         }
     }};
 
-// The portamento time: PortamentoB at "port.mode" kPortB, else PortamentoA.
+// The portamento time: PortamentoB at `portMode` kPortB, else PortamentoA.
 constexpr Access kPortamento = {[](const Chain& c, int, int) -> int32 {
                                     return c.patch.portMode == kPortB ? c.voices[0].portB.word()
                                                                       : c.voices[0].portA.word();
@@ -402,7 +451,7 @@ constexpr Access kPortamento = {[](const Chain& c, int, int) -> int32 {
                                     }
                                 }};
 
-// Output LFO i, j: rate, phase, rateMod, in the module that "olfoN.type" selects.
+// Output LFO i, j: rate, phase, rateMod, in the module that `olfo[i].type` selects.
 int olfoShift(const Chain& c, int i, int j) {
     const OutLfoParams& lfo = c.patch.olfo[i];
     switch (lfo.type) {
@@ -496,7 +545,7 @@ constexpr Access kBankLevels = {
         (i < 3 ? c.bankIn : c.bankOut).setWord(static_cast<Mix>(i % 3), w);
     }};
 
-// Dry high-pass stage i, j: frequency, resonance; stage i runs below "dry.hpStages".
+// Dry high-pass stage i, j: frequency, resonance; stage i runs below `dryHpStages`.
 int dryHpShift(const Chain& c, int i, int) {
     return runs::dry(c.patch) && i < c.patch.dryHpStages ? 4 : 0;
 }
@@ -529,11 +578,6 @@ constexpr Access kVoiceShelves = {
     [](const Chain& c, int i, int j) -> int32 { return c.vsh[i].word(kShelfParam[j]); },
     [](Chain& c, int i, int j, int32 w) { c.vsh[i].setWord(kShelfParam[j], w); }};
 
-// The voice smoothing amplifier's gain word, kept by the Chain.
-constexpr Access kVsmAmp = {
-    [](const Chain& c, int, int) -> int32 { return Amplifier::gainWord(c.patch.vsmAmp); },
-    [](Chain& c, int, int, int32 w) { c.vsmAmp = w; }};
-
 // The vuv crossfade's mix (4) and modulation (6) words.
 int vuvXfadeShift(const Chain& c, int i, int) {
     return !runs::vuv(c.patch) ? 0 : i == 0 ? 4 : 6;
@@ -544,190 +588,207 @@ using B = Chain::OutBlocks;
 using Ch = Chain;
 
 // clang-format off
-constexpr Group kGroups[] = {
-    {"mod.gainL[0] mod.gainL[1] mod.gainL[2] mod.gainL[3] mod.gainR[0] mod.gainR[1] "
-     "mod.gainR[2] mod.gainR[3] vg.gain[0] vg.gain[1] vg.gain[2] vg.gain[3] "
-     "carrier.synthGain[0] carrier.synthGain[1] carrier.synthGain[2] carrier.synthGain[3] "
-     "carrier.scR[0] carrier.scR[1] carrier.scR[2] carrier.scR[3] carrier.mainL[0] "
-     "carrier.mainL[1] carrier.mainL[2] carrier.mainL[3] pg.gain[0] pg.gain[1] pg.gain[2] "
-     "pg.gain[3] ptrk.gain[0] ptrk.gain[1] ptrk.gain[2] ptrk.gain[3] dry.gain[0] dry.gain[1] "
-     "dry.gain[2] dry.gain[3]",
+constexpr Row kRows[] = {
+    {{kField.modGainL, kField.modGainR, kField.vgGain, kField.carrierSynthGain, kField.carrierScR,
+     kField.carrierMainL, kField.pgGain, kField.ptrkGain, kField.dryGain},
      9, 4, 0, nullptr, kGainTerms, gainShift},
-    {"mod.mixer.level1 mod.mixer.level2 mod.mixer.level3",
+    {{kField.modMixerLevel[0], kField.modMixerLevel[1], kField.modMixerLevel[2]},
      3, 1, 5, runs::modMixer, onChain<&Ch::modMixer, MIX3_LEVELS>()},
-    {"mod.xfade", 1, 1, 4, runs::modXfade, onChain<&Ch::modXfade, XFade::Param::crossfade>()},
-    {"mod.noise1.color mod.noise2.color", 2, 1, 5, runs::modMixer, kModNoiseColors},
-    {"vf.freqB", 1, 1, 4, runs::vfB, onChain<&Ch::vfB, FB::frequency>()},
-    {"vf.freqD vf.resD", 2, 1, 4, runs::vfD, onChain<&Ch::vfD, FD::frequency, FD::resonance>()},
-    {"eq.inLevel", 1, 1, 4, runs::eq, onChain<&Ch::eq, EqMid::Param::inputLvl>()},
-    {"gate.in.attack gate.in.release",
+    {{kField.modXfade}, 1, 1, 4, runs::modXfade, onChain<&Ch::modXfade, XFade::Param::crossfade>()},
+    {{kField.modNoiseColor[0], kField.modNoiseColor[1]}, 2, 1, 5, runs::modMixer, kModNoiseColors},
+    {{kField.vfFreqB}, 1, 1, 4, runs::vfB, onChain<&Ch::vfB, FB::frequency>()},
+    {{kField.vfFreqD, kField.vfResD},
+     2, 1, 4, runs::vfD, onChain<&Ch::vfD, FD::frequency, FD::resonance>()},
+    {{kField.eqInLevel}, 1, 1, 4, runs::eq, onChain<&Ch::eq, EqMid::Param::inputLvl>()},
+    {{kField.gateInAttack, kField.gateInRelease},
      2, 1, 4, runs::gateIn, onChain<&Ch::gateIn, Exp::attack, Exp::release>()},
-    {"comp.in.attack comp.in.release",
+    {{kField.compInAttack, kField.compInRelease},
      2, 1, 4, runs::compIn, onChain<&Ch::compIn, Comp::attack, Comp::release>()},
-    {"vef.attack vef.release", 2, 1, 4, runs::always, onChain<&Ch::vef, false, true>()},
-    {"vuv.lp", 1, 1, 4, runs::vuv, onChain<&Ch::vuvLp, FA::frequency>()},
-    {"vuv.hp", 1, 1, 4, runs::vuv, onChain<&Ch::vuvHp, FB::frequency>()},
-    {"vuv.lpEf.attack vuv.lpEf.release",
+    {{kField.vefAttack, kField.vefRelease},
+     2, 1, 4, runs::always, onChain<&Ch::vef, false, true>()},
+    {{kField.vuvLp}, 1, 1, 4, runs::vuv, onChain<&Ch::vuvLp, FA::frequency>()},
+    {{kField.vuvHp}, 1, 1, 4, runs::vuv, onChain<&Ch::vuvHp, FB::frequency>()},
+    {{label("vuv.lpEf.attack"), label("vuv.lpEf.release")},
      2, 1, 4, runs::vuv, onChain<&Ch::vuvLpFollower, false, true>()},
-    {"vuv.hpEf.attack vuv.hpEf.release",
+    {{label("vuv.hpEf.attack"), label("vuv.hpEf.release")},
      2, 1, 4, runs::vuv, onChain<&Ch::vuvHpFollower, false, true>()},
-    {"voc.level", 1, 1, 5, runs::always, kVocoderLevel},
-    {"osc1.fine osc1.kbt osc1.pw osc1.pma1 osc1.pma2 osc1.pwma osc1.shape osc2.fine osc2.kbt "
-     "osc2.pw osc2.pma1 osc2.pma2 osc2.pwma osc2.shape",
+    {{kField.vocLevel}, 1, 1, 5, runs::always, kVocoderLevel},
+    {{kField.osc[0].fine, kField.osc[0].kbt, kField.osc[0].pw, label("osc1.pma1"),
+     label("osc1.pma2"), label("osc1.pwma"), kField.osc[0].shape, kField.osc[1].fine,
+     kField.osc[1].kbt, kField.osc[1].pw, label("osc2.pma1"), label("osc2.pma2"),
+     label("osc2.pwma"), kField.osc[1].shape},
      2, 7, 0, nullptr, {oscTarget, oscWrite}, oscShift},
-    {"slv1.fine slv1.pw slv1.pwma slv2.fine slv2.pw slv2.pwma slv3.fine slv3.pw slv3.pwma",
+    {{kField.slv[0].fine, kField.slv[0].pw, label("slv1.pwma"), kField.slv[1].fine,
+     kField.slv[1].pw, label("slv2.pwma"), kField.slv[2].fine, kField.slv[2].pw,
+     label("slv3.pwma")},
      3, 3, 0, nullptr, {slaveTarget, slaveWrite}, slaveShift},
-    {"sb.partial1.fine sb.partial1.level sb.partial2.fine sb.partial2.level sb.partial3.fine "
-     "sb.partial3.level sb.partial4.fine sb.partial4.level sb.partial5.fine "
-     "sb.partial5.level sb.partial6.fine sb.partial6.level",
+    {{kField.sbPartial[0].fine, kField.sbPartial[0].level, kField.sbPartial[1].fine,
+     kField.sbPartial[1].level, kField.sbPartial[2].fine, kField.sbPartial[2].level,
+     kField.sbPartial[3].fine, kField.sbPartial[3].level, kField.sbPartial[4].fine,
+     kField.sbPartial[4].level, kField.sbPartial[5].fine, kField.sbPartial[5].level},
      6, 2, 4, runs::sineBank, kSinePartials},
-    {"noise.color", 1, 1, 5, runs::carrierNoise, colorOnVoices<&V::carrierNoise>()},
-    {"vuv.noiseColor", 1, 1, 5, runs::vuv, colorOnVoices<&V::vuvNoise>()},
-    {"cmix3.level1 cmix3.level2 cmix3.level3", 3, 1, 5, runs::cmix3, kCarrierMixer},
-    {"cmix8.level1 cmix8.level2 cmix8.level3 cmix8.level4 cmix8.level5 cmix8.level6 "
-     "cmix8.level7 cmix8.level8",
+    {{kField.noiseColor}, 1, 1, 5, runs::carrierNoise, colorOnVoices<&V::carrierNoise>()},
+    {{kField.vuvNoiseColor}, 1, 1, 5, runs::vuv, colorOnVoices<&V::vuvNoise>()},
+    {{label("cmix3.level1"), label("cmix3.level2"), label("cmix3.level3")},
+     3, 1, 5, runs::cmix3, kCarrierMixer},
+    {{label("cmix8.level1"), label("cmix8.level2"), label("cmix8.level3"), label("cmix8.level4"),
+     label("cmix8.level5"), label("cmix8.level6"), label("cmix8.level7"), label("cmix8.level8")},
      8, 1, 5, runs::cmix8, onChain<&Ch::cmix8, Mix8::level1, Mix8::level2, Mix8::level3,
-                                          Mix8::level4, Mix8::level5, Mix8::level6, Mix8::level7,
-                                          Mix8::level8>()},
-    {"vuv.noiseLevel1 vuv.noiseLevel2 vuv.noiseLevel3",
+                                   Mix8::level4, Mix8::level5, Mix8::level6, Mix8::level7,
+                                   Mix8::level8>()},
+    {{kField.vuvNoiseLevel[0], kField.vuvNoiseLevel[1], kField.vuvNoiseLevel[2]},
      3, 1, 5, runs::vuv, onChain<&Ch::vuvNoiseMixer, MIX3_LEVELS>()},
-    {"cf.freq cf.kbt cf.res cf.fm1 cf.fm2 cf.resMod cf.vowelIn cf.vowelSel cf.vowelFreq "
-     "cf.vowelRes",
+    {{kField.cfFreq, kField.cfKbt, kField.cfRes, label("cf.fm1"), label("cf.fm2"),
+     label("cf.resMod"), kField.cfVowelIn, kField.cfVowelSel, kField.cfVowelFreq,
+     kField.cfVowelRes},
      10, 1, 0, nullptr, {cfTarget, cfWrite}, cfShift},
-    {"shelf.freq shelf.gain shelf.inLevel", 3, 1, 5, runs::shelf, kShelf},
-    {"drum.osc1Pitch drum.osc2Dtune drum.osc1Decay drum.osc2Decay drum.osc1Level "
-     "drum.osc2Level drum.filtFreq drum.filtRes drum.filtSwp drum.filtDcy drum.bendAmt "
-     "drum.bendDecay drum.click drum.noise",
-     14, 1, 4, runs::drum, onVoices<&V::drum, Drum::osc1Pitch, Drum::osc2Dtune,
-                                            Drum::osc1Decay, Drum::osc2Decay, Drum::osc1Level,
-                                            Drum::osc2Level, Drum::filtFreq, Drum::filtRes,
-                                            Drum::filtSwp, Drum::filtDcy, Drum::bendAmt,
-                                            Drum::bendDecay, Drum::click, Drum::noise>()},
-    {"lfo1.rate lfo1.phase lfo2.rate lfo2.phase", 2, 2, 0, nullptr, kVoiceLfo, lfoShift},
-    {"port.time", 1, 1, 4, runs::portamento, kPortamento},
-    {"voice.outLevel",
-     1, 1, 6, runs::always, outLevel<&Ch::voiceOutLevel, &Patch::voiceOutLevel>()},
-    {"dry.xfade", 1, 1, 4, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::crossfade>()},
-    {"dry.levelDry dry.levelWet",
+    {{kField.shelfFreq, kField.shelfGain, kField.shelfInLevel}, 3, 1, 5, runs::shelf, kShelf},
+    {{kField.drumOsc1Pitch, kField.drumOsc2Dtune, kField.drumOsc1Decay, kField.drumOsc2Decay,
+     kField.drumOsc1Level, kField.drumOsc2Level, kField.drumFiltFreq, kField.drumFiltRes,
+     kField.drumFiltSwp, kField.drumFiltDcy, kField.drumBendAmt, kField.drumBendDecay,
+     kField.drumClick, kField.drumNoise},
+     14, 1, 4, runs::drum, onVoices<&V::drum, Drum::osc1Pitch, Drum::osc2Dtune, Drum::osc1Decay,
+                                    Drum::osc2Decay, Drum::osc1Level, Drum::osc2Level,
+                                    Drum::filtFreq, Drum::filtRes, Drum::filtSwp, Drum::filtDcy,
+                                    Drum::bendAmt, Drum::bendDecay, Drum::click, Drum::noise>()},
+    {{kField.lfo[0].rate, kField.lfo[0].phase, kField.lfo[1].rate, kField.lfo[1].phase},
+     2, 2, 0, nullptr, kVoiceLfo, lfoShift},
+    {{kField.portTime}, 1, 1, 4, runs::portamento, kPortamento},
+    {{kField.voiceOutLevel},
+     1, 1, 6, runs::always, knobWordOnChain<&Ch::voiceOutLevel, &Patch::voiceOutLevel>()},
+    {{kField.dryXfade}, 1, 1, 4, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::crossfade>()},
+    {{kField.dryLevelDry, kField.dryLevelWet},
      2, 1, 5, runs::dryMixer, onChain<&Ch::dryMixer, Mix::level1, Mix::level2>()},
-    {"gate.out.attack gate.out.release",
+    {{kField.gateOutAttack, kField.gateOutRelease},
      2, 1, 4, runs::gateOut, onBlocks<&B::gateOut, Exp::attack, Exp::release>()},
-    {"od.amount", 1, 1, 5, runs::overdrive, onBlocks<&B::od, Overdrive::Param::overdrive>()},
-    {"comp.out.attack comp.out.release",
+    {{kField.odAmount}, 1, 1, 5, runs::overdrive, onBlocks<&B::od, Overdrive::Param::overdrive>()},
+    {{kField.compOutAttack, kField.compOutRelease},
      2, 1, 4, runs::compOut, onBlocks<&B::compOut, Comp::attack, Comp::release>()},
-    {"ph.rate ph.cfMod ph.center ph.spreadMod ph.feedback ph.spread ph.depth ph.inLevel",
+    {{kField.phRate, label("ph.cfMod"), kField.phCenter, label("ph.spreadMod"), kField.phFeedback,
+     kField.phSpread, kField.phDepth, kField.phInLevel},
      8, 1, 4, runs::phaser, onBlocks<&B::ph, PHASER_PARAMS>()},
-    {"ch.detune ch.amount", 2, 1, 4, runs::chorus, onBlocks<&B::ch, StereoChorus::Param::detune,
-                                            StereoChorus::Param::amount>()},
-    {"out.level", 1, 1, 6, runs::always, outLevel<&Ch::outLevel, &Patch::outLevel>()},
-    {"vph.rate vph.center vph.feedback vph.spread vph.depth vph.inLevel",
+    {{kField.chDetune, kField.chAmount},
+     2, 1, 4, runs::chorus,
+         onBlocks<&B::ch, StereoChorus::Param::detune, StereoChorus::Param::amount>()},
+    {{kField.outLevel}, 1, 1, 6, runs::always, knobWordOnChain<&Ch::outLevel, &Patch::outLevel>()},
+    {{kField.vphRate, kField.vphCenter, kField.vphFeedback, kField.vphSpread, kField.vphDepth,
+     kField.vphInLevel},
      6, 1, 4, runs::voicePhaser, onChain<&Ch::vph, Ph::rate, Ph::centerFreq, Ph::feedback,
-                                                 Ph::spread, Ph::depth, Ph::inputLevel>()},
-    {"pan.pan pan.mod",
+                                         Ph::spread, Ph::depth, Ph::inputLevel>()},
+    {{kField.panPan, label("pan.mod")},
      2, 1, 5, runs::pan, onChain<&Ch::outPan, Pan::Param::pan, Pan::Param::panMod>()},
-    {"olfo1.rate olfo1.phase olfo1.rateMod olfo2.rate olfo2.phase olfo2.rateMod",
+    {{kField.olfo[0].rate, kField.olfo[0].phase, label("olfo1.rateMod"), kField.olfo[1].rate,
+     kField.olfo[1].phase, label("olfo2.rateMod")},
      2, 3, 0, nullptr, kOutLfo, olfoShift},
-    {"ring.depth ring.depthMod", 2, 1, 4, runs::ring, onChain<&Ch::ringMod, RingMod::Param::depth,
-                                          RingMod::Param::depthMod>()},
-    {"ring.efAttack ring.efRelease",
+    {{kField.ringDepth, label("ring.depthMod")},
+     2, 1, 4, runs::ring, onChain<&Ch::ringMod, RingMod::Param::depth, RingMod::Param::depthMod>()},
+    {{kField.ringEfAttack, kField.ringEfRelease},
      2, 1, 4, runs::ring, onChain<&Ch::ringFollower, false, true>()},
-    {"ring.oscFine ring.oscPitch",
+    {{kField.ringOscFine, label("ring.oscPitch")},
      2, 1, 4, runs::ring, onBlocks<&B::ringOsc, OscC::Param::fine, OscC::Param::pma1>()},
-    {"ring.pan ring.panMod",
+    {{kField.ringPan, label("ring.panMod")},
      2, 1, 5, runs::ring, onChain<&Ch::ringPan, Pan::Param::pan, Pan::Param::panMod>()},
-    {"ring.outLevel", 1, 1, 6, runs::ring, outLevel<&Ch::ringOutLevel, &Patch::ringOutLevel>()},
-    {"ptrk.attack ptrk.release",
+    {{kField.ringOutLevel},
+     1, 1, 6, runs::ring, knobWordOnChain<&Ch::ringOutLevel, &Patch::ringOutLevel>()},
+    {{kField.ptrkAttack, kField.ptrkRelease},
      2, 1, 4, runs::pitchTrack, onChain<&Ch::ptrkFollower, false, true>()},
-    {"ptrk.smooth", 1, 1, 5, runs::pitchTrack, wordOnChain<&Ch::ptrkSmooth>()},
-    {"route.osc1.pitch1.constLevel route.osc1.pitch2.constLevel route.osc1.pwm.constLevel "
-     "route.osc1.sync.constLevel route.osc2.pitch1.constLevel route.osc2.pitch2.constLevel "
-     "route.osc2.pwm.constLevel route.osc2.sync.constLevel route.slv1.pwm.constLevel "
-     "route.slv2.pwm.constLevel route.slv3.pwm.constLevel route.cf.fm1.constLevel "
-     "route.cf.fm2.constLevel route.cf.resMod.constLevel route.cf.vowelNav.constLevel "
-     "route.cf.vowelFm.constLevel route.ph.cfMod.constLevel route.ph.spreadMod.constLevel "
-     "route.pan.mod.constLevel route.olfo1.rateMod.constLevel route.olfo2.rateMod.constLevel "
-     "route.ring.depthMod.constLevel route.ring.oscPitch.constLevel "
-     "route.ring.panMod.constLevel route.sb.sync.constLevel route.vdiv.aFm.constLevel "
-     "route.vdiv.bFm.constLevel route.spk.fm.constLevel route.dry.vowelNav.constLevel "
-     "route.dry.vowelFm.constLevel",
+    {{kField.ptrkSmooth}, 1, 1, 5, runs::pitchTrack, wordOnChain<&Ch::ptrkSmooth>()},
+    {{kField.osc[0].pitch1.constLevel, kField.osc[0].pitch2.constLevel,
+     kField.osc[0].pwm.constLevel, kField.osc[0].sync.constLevel, kField.osc[1].pitch1.constLevel,
+     kField.osc[1].pitch2.constLevel, kField.osc[1].pwm.constLevel, kField.osc[1].sync.constLevel,
+     kField.slv[0].pwm.constLevel, kField.slv[1].pwm.constLevel, kField.slv[2].pwm.constLevel,
+     kField.cfFm1.constLevel, kField.cfFm2.constLevel, kField.cfResMod.constLevel,
+     kField.cfVowelNav.constLevel, kField.cfVowelFm.constLevel, kField.phCfMod.constLevel,
+     kField.phSpreadMod.constLevel, kField.panMod.constLevel, kField.olfo[0].rateMod.constLevel,
+     kField.olfo[1].rateMod.constLevel, kField.ringDepthMod.constLevel,
+     kField.ringOscPitch.constLevel, kField.ringPanMod.constLevel, kField.sbSync.constLevel,
+     kField.vdivAFm.constLevel, kField.vdivBFm.constLevel, kField.spkFm.constLevel,
+     kField.dryVowelNav.constLevel, kField.dryVowelFm.constLevel},
      30, 1, 0, nullptr, kRouteConstants, routeShift},
-    {"fold.wrap fold.selfMod", 2, 1, 5, runs::fold, onChain<&Ch::fold, WaveWrap::Param::wrap,
-                                          WaveWrap::Param::wrapMod>()},
-    {"nkey.attack nkey.release",
+    {{kField.foldWrap, kField.foldSelfMod},
+     2, 1, 5, runs::fold, onChain<&Ch::fold, WaveWrap::Param::wrap, WaveWrap::Param::wrapMod>()},
+    {{kField.nkeyAttack, kField.nkeyRelease},
      2, 1, 4, runs::noiseKey, onVoices<&V::nkeyGate, Exp::attack, Exp::release>()},
-    {"nkey.filterFreq nkey.filterKbt nkey.filterRes",
-     3, 1, 4, runs::noiseKey, onVoices<&V::nkeyFilter, FE::frequency, FE::kbt,
-                                               FE::resonance>()},
-    {"vdiv.trimFreq vdiv.trimRes",
-     2, 1, 4, runs::voiceDivider, onChain<&Ch::vdivTrim, FC::frequency,
-                                                  FC::resonance>()},
-    {"vdiv.aFreq vdiv.aKbt vdiv.aRes vdiv.aFm vdiv.bFreq vdiv.bKbt vdiv.bRes vdiv.bFm",
+    {{kField.nkeyFilterFreq, kField.nkeyFilterKbt, kField.nkeyFilterRes},
+     3, 1, 4, runs::noiseKey, onVoices<&V::nkeyFilter, FE::frequency, FE::kbt, FE::resonance>()},
+    {{kField.vdivTrimFreq, kField.vdivTrimRes},
+     2, 1, 4, runs::voiceDivider, onChain<&Ch::vdivTrim, FC::frequency, FC::resonance>()},
+    {{kField.vdivAFreq, kField.vdivAKbt, kField.vdivARes, label("vdiv.aFm"), kField.vdivBFreq,
+     kField.vdivBKbt, kField.vdivBRes, label("vdiv.bFm")},
      2, 4, 4, runs::voiceDivider, kDividerFilters},
-    {"slv4.fine", 1, 1, 0, nullptr, kSlave4Fine, slave4FineShift},
-    {"slv4.pw slv4.pwma", 2, 1, 0, nullptr, kSlave4B, slave4BShift},
-    {"slv1.fma slv2.fma slv3.fma slv4.fma", 4, 1, 0, nullptr, kSlaveFm, slaveFmShift},
-    {"vf.freqF vf.kbtF vf.resF",
+    {{kField.slv[3].fine}, 1, 1, 0, nullptr, kSlave4Fine, slave4FineShift},
+    {{kField.slv[3].pw, label("slv4.pwma")}, 2, 1, 0, nullptr, kSlave4B, slave4BShift},
+    {{label("slv1.fma"), label("slv2.fma"), label("slv3.fma"), label("slv4.fma")},
+     4, 1, 0, nullptr, kSlaveFm, slaveFmShift},
+    {{kField.vfFreqF, kField.vfKbtF, kField.vfResF},
      3, 1, 4, runs::vfF, onChain<&Ch::vfF, FF::frequency, FF::kbt, FF::resonance>()},
-    {"vg.postGain[0] vg.postGain[1] vg.postGain[2] vg.postGain[3]",
-     1, 4, 0, nullptr, kPostGainTerms, postGainShift},
-    {"dryf.freq dryf.kbt dryf.res", 3, 1, 4, runs::dryFilter, kDryFilters},
-    {"vpt.filterFreq vpt.filterRes",
-     2, 1, 4, runs::voicePitchTrack, onChain<&Ch::vptFilter, FC::frequency,
-                                                     FC::resonance>()},
-    {"vpt.efAttack vpt.efRelease",
+    {{kField.vgPostGain}, 1, 4, 0, nullptr, kPostGainTerms, postGainShift},
+    {{kField.dryfFreq, kField.dryfKbt, kField.dryfRes}, 3, 1, 4, runs::dryFilter, kDryFilters},
+    {{kField.vptFilterFreq, kField.vptFilterRes},
+     2, 1, 4, runs::voicePitchTrack, onChain<&Ch::vptFilter, FC::frequency, FC::resonance>()},
+    {{kField.vptEfAttack, kField.vptEfRelease},
      2, 1, 4, runs::voicePitchTrack, onChain<&Ch::vptFollower, false, true>()},
-    {"vpt.portTime", 1, 1, 4, runs::voicePitchTrack, wordOnChain<&Ch::vptPort>()},
-    {"vuv.xfade vuv.mod", 2, 1, 0, nullptr, onChain<&Ch::vuvXfade, XFade::Param::crossfade,
-                                      XFade::Param::mod>(), vuvXfadeShift},
-    {"omix.levelDry omix.levelL omix.levelR",
+    {{kField.vptPortTime}, 1, 1, 4, runs::voicePitchTrack, wordOnChain<&Ch::vptPort>()},
+    {{kField.vuvXfade, kField.vuvMod},
+     2, 1, 0, nullptr, onChain<&Ch::vuvXfade, XFade::Param::crossfade, XFade::Param::mod>(),
+         vuvXfadeShift},
+    {{kField.omixLevelDry, kField.omixLevelL, kField.omixLevelR},
      3, 1, 5, runs::outMixer, onChain<&Ch::omix, MIX3_LEVELS>()},
-    {"noise.hpFreq", 1, 1, 4, runs::noiseHp, onVoices<&V::noiseHp, FB::frequency>()},
-    {"spk.freq spk.kbt spk.res spk.fm",
-     4, 1, 4, runs::spike, onVoices<&V::spkFilter, FD::frequency, FD::kbt, FD::resonance,
-                                            FD::freqMa>()},
-    {"csw.level", 1, 1, 6, runs::carrierSwitch, wordOnVoices<&V::csw>()},
-    {"voice.polyLevelL voice.polyLevelR",
+    {{kField.noiseHpFreq}, 1, 1, 4, runs::noiseHp, onVoices<&V::noiseHp, FB::frequency>()},
+    {{kField.spkFreq, kField.spkKbt, kField.spkRes, label("spk.fm")},
+     4, 1, 4, runs::spike,
+         onVoices<&V::spkFilter, FD::frequency, FD::kbt, FD::resonance, FD::freqMa>()},
+    {{kField.cswLevel}, 1, 1, 6, runs::carrierSwitch, wordOnVoices<&V::csw>()},
+    {{kField.voicePolyLevelL, kField.voicePolyLevelR},
      2, 1, 5, runs::polyMixer, onChain<&Ch::polyMixer, Mix::level1, Mix::level2>()},
-    {"fbank.freq1 fbank.res1 fbank.freq2 fbank.res2 fbank.freq3 fbank.res3",
+    {{kField.fbankFreq[0], kField.fbankRes[0], kField.fbankFreq[1], kField.fbankRes[1],
+     kField.fbankFreq[2], kField.fbankRes[2]},
      3, 2, 4, runs::filterBank, kBankBands},
-    {"fbank.dFreq fbank.dKbt fbank.dRes",
-     3, 1, 4, runs::filterBank, onVoices<&V::bankD, FD::frequency, FD::kbt,
-                                                 FD::resonance>()},
-    {"fbank.level1 fbank.level2 fbank.level3 fbank.levelHp fbank.levelBp fbank.levelLp",
+    {{kField.fbankDFreq, kField.fbankDKbt, kField.fbankDRes},
+     3, 1, 4, runs::filterBank, onVoices<&V::bankD, FD::frequency, FD::kbt, FD::resonance>()},
+    {{kField.fbankLevel[0], kField.fbankLevel[1], kField.fbankLevel[2], kField.fbankLevelHp,
+     kField.fbankLevelBp, kField.fbankLevelLp},
      6, 1, 5, runs::filterBank, kBankLevels},
-    {"dry.hp1Freq dry.hp1Res dry.hp2Freq dry.hp2Res", 2, 2, 0, nullptr, kDryHighPass, dryHpShift},
-    {"dry.vowelIn dry.vowelSel dry.vowelFreq dry.vowelRes",
+    {{kField.dryHpFreq[0], kField.dryHpRes[0], kField.dryHpFreq[1], kField.dryHpRes[1]},
+     2, 2, 0, nullptr, kDryHighPass, dryHpShift},
+    {{kField.dryVowelIn, kField.dryVowelSel, kField.dryVowelFreq, kField.dryVowelRes},
      4, 1, 4, runs::dryVowel, onBlocks<&B::dryVowel, VocalFilter::Param::level,
-                                              VocalFilter::Param::navigator,
-                                              VocalFilter::Param::frequency,
-                                              VocalFilter::Param::resonance>()},
-    {"ofc.freq ofc.res",
+                                       VocalFilter::Param::navigator, VocalFilter::Param::frequency,
+                                       VocalFilter::Param::resonance>()},
+    {{kField.ofcFreq, kField.ofcRes},
      2, 1, 4, runs::outFilter, onBlocks<&B::ofc, FC::frequency, FC::resonance>()},
-    {"ofc.levelHp ofc.levelBp ofc.levelLp",
+    {{kField.ofcLevelHp, kField.ofcLevelBp, kField.ofcLevelLp},
      3, 1, 5, runs::outFilter, onChain<&Ch::ofcMixer, MIX3_LEVELS>()},
-    {"nshelf.freq nshelf.gain nshelf.inLevel",
-     3, 1, 5, runs::noiseShelf, onVoices<&V::nshelf, Shelf::freq, Shelf::gain,
-                                                 Shelf::inputLvl>()},
-    {"oeq.inLevel", 1, 1, 4, runs::outEq, onBlocks<&B::oeq, EqMid::Param::inputLvl>()},
-    {"vf.freqA", 1, 1, 4, runs::vfA, onChain<&Ch::vfA, FA::frequency>()},
-    {"sub.offsetA sub.offsetB", 2, 1, 4, runs::sub, kSubOffsets},
-    {"vca.smooth", 1, 1, 5, runs::smoothVca, wordOnVoices<&V::vcaSmooth>()},
-    {"vsh1.freq vsh1.gain vsh1.inLevel vsh2.freq vsh2.gain vsh2.inLevel",
+    {{kField.nshelfFreq, kField.nshelfGain, kField.nshelfInLevel},
+     3, 1, 5, runs::noiseShelf, onVoices<&V::nshelf, Shelf::freq, Shelf::gain, Shelf::inputLvl>()},
+    {{kField.oeqInLevel}, 1, 1, 4, runs::outEq, onBlocks<&B::oeq, EqMid::Param::inputLvl>()},
+    {{kField.vfFreqA}, 1, 1, 4, runs::vfA, onChain<&Ch::vfA, FA::frequency>()},
+    {{kField.subOffset[0], kField.subOffset[1]}, 2, 1, 4, runs::sub, kSubOffsets},
+    {{kField.vcaSmooth}, 1, 1, 5, runs::smoothVca, wordOnVoices<&V::vcaSmooth>()},
+    {{kField.vshFreq[0], kField.vshGain[0], kField.vshInLevel[0], kField.vshFreq[1],
+     kField.vshGain[1], kField.vshInLevel[1]},
      2, 3, 0, nullptr, kVoiceShelves, voiceShelfShift},
-    {"cch.detune cch.amount",
-     2, 1, 4, runs::carrierChorus, onVoices<&V::cch, StereoChorus::Param::detune,
-                                                    StereoChorus::Param::amount>()},
-    {"cch.levelL cch.levelR",
+    {{kField.cchDetune, kField.cchAmount},
+     2, 1, 4, runs::carrierChorus,
+         onVoices<&V::cch, StereoChorus::Param::detune, StereoChorus::Param::amount>()},
+    {{kField.cchLevelL, kField.cchLevelR},
      2, 1, 5, runs::carrierChorus, onChain<&Ch::cchMixer, Mix::level1, Mix::level2>()},
-    {"osw.level", 1, 1, 4, runs::outSwitch, wordOnBlocks<&B::osw>()},
-    {"dry.xfadeMod", 1, 1, 6, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::mod>()},
-    {"vsm.amp", 1, 1, 5, runs::voiceSmooth, kVsmAmp},
-    {"vsm.time", 1, 1, 5, runs::voiceSmooth, wordOnChain<&Ch::vsmSmooth>()},
+    {{kField.oswLevel}, 1, 1, 4, runs::outSwitch, wordOnBlocks<&B::osw>()},
+    {{label("dry.xfadeMod")}, 1, 1, 6, runs::dryXfade, onChain<&Ch::dryXfade, XFade::Param::mod>()},
+    {{kField.vsmAmp}, 1, 1, 5, runs::voiceSmooth, knobWordOnChain<&Ch::vsmAmp, &Patch::vsmAmp>()},
+    {{kField.vsmTime}, 1, 1, 5, runs::voiceSmooth, wordOnChain<&Ch::vsmSmooth>()},
 };
 // clang-format on
 
 #undef MIX3_LEVELS
 #undef PHASER_PARAMS
+
+// The groups of the rows, which the Chain reads while it plays.
+constexpr auto kGroups = [] {
+    std::array<Group, std::size(kRows)> g{};
+    for (std::size_t k = 0; k < g.size(); ++k) g[k] = kRows[k].group();
+    return g;
+}();
 
 // Each slot's group and place in it, in slot order.
 struct Slot {
@@ -755,29 +816,53 @@ constexpr Slots makeSlots() {
 constexpr Slots kSlots = makeSlots();
 static_assert(kSlots.count == Chain::kRampSlots, "the rows hold every ramp slot once");
 
-// The longest slot name that rampSlotName holds, and its terminating zero.
-constexpr std::size_t kNameSize = 40;
-
-// The number of blank-separated names in s, or -1 when one is too long to hold.
-constexpr int nameCount(std::string_view s) {
+// The slots a row's names stand for.
+constexpr int namedSlots(const Row& r) {
     int n = 0;
-    std::size_t length = 0;
-    for (const char ch : s) {
-        if (ch == ' ') {
-            length = 0;
-            continue;
-        }
-        if (length++ == 0) ++n;
-        if (length >= kNameSize) return -1;
-    }
+    for (const SlotName& name : r.names.at)
+        if (name.named()) n += name.stage ? r.nj : 1;
     return n;
 }
 constexpr bool everyRowNamesItsSlots() {
-    for (const Group& g : kGroups)
-        if (nameCount(g.names) != g.ni * g.nj) return false;
+    for (const Row& r : kRows)
+        if (namedSlots(r) != r.ni * r.nj) return false;
     return true;
 }
-static_assert(everyRowNamesItsSlots(), "a row names each of its slots, each name short enough");
+static_assert(everyRowNamesItsSlots(), "a row names each of its slots");
+
+// The name of each slot, in slot order: a gain stage's name is given once per term.
+constexpr auto kSlotNames = [] {
+    std::array<SlotName, Chain::kRampSlots> t{};
+    std::size_t k = 0;
+    for (const Row& r : kRows)
+        for (const SlotName& name : r.names.at)
+            for (int j = 0; name.named() && j < (name.stage ? r.nj : 1); ++j) {
+                if (k == t.size()) return t;
+                t[k] = name;
+                if (name.stage) t[k].term = static_cast<std::int8_t>(j);
+                ++k;
+            }
+    return t;
+}();
+
+// The longest slot name that rampSlotName holds, and its terminating zero.
+constexpr std::size_t kNameSize = 40;
+
+constexpr std::size_t length(const char* text) {
+    std::size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+constexpr bool everyNameFits() {
+    for (const SlotName& name : kSlotNames) {
+        const std::size_t n =
+            name.label ? length(name.label)
+                       : field_table::fields[name.position].name.size() + (name.stage ? 3 : 0);
+        if (n >= kNameSize) return false;
+    }
+    return true;
+}
+static_assert(everyNameFits(), "rampSlotName holds every slot's name");
 
 // The slots of the archive and more groups, as the tables of their parameters count them.
 constexpr int kArchiveFirst = 235, kArchiveSlots = 24;
@@ -793,14 +878,20 @@ int Chain::rampSlotCount() {
 const char* Chain::rampSlotName(int slot) {
     static const auto names = [] {
         std::array<std::array<char, kNameSize>, kRampSlots> t{};
-        int k = 0;
-        for (const Group& g : kGroups) {
-            std::string_view rest = g.names;
-            while (!rest.empty()) {
-                const auto end = rest.find(' ');
-                const std::string_view name = rest.substr(0, end);
-                name.copy(t[static_cast<std::size_t>(k++)].data(), name.size());
-                rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        const auto fields = patchFieldNames();
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            const SlotName& name = kSlotNames[k];
+            char* out = t[k].data();
+            if (name.label) {
+                std::copy_n(name.label, length(name.label), out);
+                continue;
+            }
+            const std::string_view field = fields[static_cast<std::size_t>(name.position)];
+            out = std::copy(field.begin(), field.end(), out);
+            if (name.stage) {
+                *out++ = '[';
+                *out++ = static_cast<char>('0' + name.term);
+                *out = ']';
             }
         }
         return t;

@@ -1,7 +1,7 @@
 // The field table: every named field of a Patch in its fixed order, with an accessor
 // to its member. Patch field access (patch/patch.cpp) reads it at run time; code that
-// knows a field when it is built names it through `FieldName`, looked up here by the
-// compiler, so that a name that is not a field fails the build.
+// knows a field when it is built names its member of `kField`, which the compiler finds
+// here (`FieldName`), so that the names live in this table alone.
 #pragma once
 
 #include "patch/patch.h"
@@ -597,26 +597,59 @@ constexpr int find(std::string_view name) {
     return -1;
 }
 
-// Not constexpr: reaching it while the compiler evaluates a FieldName is the build
-// error that a misspelt field gives.
+} // namespace field_table
+
+// A Patch for the compiler alone: code that knows a field when it is built names it as
+// a member of this record (`kField.eqFreq`, `kField.osc[0].coarse`), and the compiler
+// finds the member's place in the table, so that a misspelt member fails the build.
+inline constexpr Patch kField{};
+
+namespace field_table {
+
+// Not constexpr: reaching one of these while the compiler looks up a member of kField
+// is the build error that a member outside the table gives.
 inline int notAPatchField() {
     return -1;
 }
+inline int aFieldIsNamedByItsMember() {
+    return -1;
+}
 
-consteval int integerPosition(std::string_view name) {
-    const int i = find(name);
-    return i >= 0 && !fields[i].stage ? i : notAPatchField();
+// The accessors take a Patch to write through; the compiler only takes addresses.
+constexpr Patch& probe() {
+    return const_cast<Patch&>(kField);
+}
+
+// The table position of an integer member of kField.
+consteval int integerPosition(const int32& member) {
+    for (int i = 0; i < kPatchFieldCount; ++i)
+        if (!fields[i].stage && &fields[i].intRef(probe()) == &member) return i;
+    return notAPatchField();
+}
+
+// The table position of a gain stage member of kField.
+consteval int stagePosition(const GainStage& member) {
+    for (int i = 0; i < kPatchFieldCount; ++i)
+        if (fields[i].stage && &fields[i].stageRef(probe()) == &member) return i;
+    return notAPatchField();
+}
+
+// A text that names no field, or the build error that tells to name the field by its
+// member instead.
+consteval const char* notAFieldName(const char* text) {
+    return find(text) < 0 ? text : (aFieldIsNamedByItsMember(), text);
 }
 
 } // namespace field_table
 
-// An integer field named in the source: its table position, found by the compiler.
-// FieldName("osc1.coars") does not compile; the default names no field.
+// An integer field named in the source by its member of kField: its table position,
+// found by the compiler. FieldName(kField.osc[0].coars) does not compile; the default
+// names no field.
 struct FieldName {
     int position = -1;
 
     constexpr FieldName() = default;
-    consteval FieldName(const char* name) : position(field_table::integerPosition(name)) {}
+    consteval FieldName(const int32& member) : position(field_table::integerPosition(member)) {}
 
     constexpr bool named() const { return position >= 0; }
     // The field's value index (its position times 4).

@@ -69,6 +69,44 @@ inline bool outVca(const Patch& p) { return p.outvcaOn != 0; }
 inline bool outGainControl(const Patch& p) { return p.ogcOn != 0; }
 inline bool dryEnv(const Patch& p) { return p.dryEnvOn != 0; }
 inline bool always(const Patch&) { return true; }
+// Voice LFO i (0, 1).
+inline bool lfo(const Patch& p, int i) { return p.lfo[i].on != 0; }
+// The gain stages that the flow passes by while they are off.
+inline bool modGainR(const Patch& p) { return p.modGainR.on; }
+inline bool carrierSynthGain(const Patch& p) { return p.carrierSynthGain.on; }
+inline bool carrierScR(const Patch& p) { return p.carrierScR.on; }
+inline bool carrierMainL(const Patch& p) { return p.carrierMainL.on; }
+// Placements: where in the flow a module that runs takes its place.
+inline bool vcaBeforeFilter(const Patch& p) {
+    return vca(p) && p.vcaPosition == sel::kVcaBeforeFilter;
+}
+inline bool vcaAfterFilter(const Patch& p) {
+    return vca(p) && p.vcaPosition != sel::kVcaBeforeFilter;
+}
+inline bool shelfInVoices(const Patch& p) { return p.shelfPosition == sel::kShelfCarrier; }
+inline bool shelfInBlocks(const Patch& p) { return p.shelfPosition == sel::kShelfBlock; }
+inline bool compOutEarly(const Patch& p) {
+    return compOut(p) && p.compOutPosition == sel::kCompEarly;
+}
+inline bool compOutLate(const Patch& p) {
+    return compOut(p) && p.compOutPosition == sel::kCompLate;
+}
+inline bool gateOutMono(const Patch& p) {
+    return gateOut(p) && p.gateOutPosition == sel::kGateMono;
+}
+inline bool gateOutStereo(const Patch& p) {
+    return gateOut(p) && p.gateOutPosition == sel::kGateStereo;
+}
+inline bool postAfterSynthesis(const Patch& p) {
+    return post(p) && p.postPosition == sel::kPostAfterSynthesis;
+}
+inline bool postAfterShelf(const Patch& p) {
+    return post(p) && p.postPosition == sel::kPostAfterShelf;
+}
+inline bool postAfterMix(const Patch& p) { return post(p) && p.postPosition == sel::kPostAfterMix; }
+inline bool postBeforeFilter(const Patch& p) {
+    return post(p) && p.postPosition == sel::kPostBeforeFilter;
+}
 // clang-format on
 
 } // namespace zarn::runs

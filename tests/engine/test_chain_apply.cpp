@@ -1092,11 +1092,11 @@ std::vector<Marked> markedWords() {
          [](const Chain& c) {
              return holdsWord(c.voices[9].cfE, FilterE::Param::frequency, kMarker);
          }},
-        {"voiceOutLevel", [](Chain& c) { c.voiceOutLevel = kMarker; },
+        {"voiceOutLevel", [](Chain& c) { c.voiceOutLevel.setWord(kMarker); },
          [](const Chain& c) { return c.voiceOutLevel == kMarker; }},
         {"ph", [](Chain& c) { c.blocks[15].ph.setWord(Phaser::Param::depth, kMarker); },
          [](const Chain& c) { return holdsWord(c.blocks[15].ph, Phaser::Param::depth, kMarker); }},
-        {"outLevel", [](Chain& c) { c.outLevel = kMarker; },
+        {"outLevel", [](Chain& c) { c.outLevel.setWord(kMarker); },
          [](const Chain& c) { return c.outLevel == kMarker; }},
         {"ringMod", [](Chain& c) { c.ringMod.setWord(RingMod::Param::depth, kMarker); },
          [](const Chain& c) { return holdsWord(c.ringMod, RingMod::Param::depth, kMarker); }},
@@ -1129,7 +1129,7 @@ std::vector<Marked> markedWords() {
          [](const Chain& c) {
              return holdsWord(c.voices[1].cch, StereoChorus::Param::amount, kMarker);
          }},
-        {"vsmAmp", [](Chain& c) { c.vsmAmp = kMarker; },
+        {"vsmAmp", [](Chain& c) { c.vsmAmp.setWord(kMarker); },
          [](const Chain& c) { return c.vsmAmp == kMarker; }},
     };
 }

@@ -1,3 +1,4 @@
+#include "patch/field_table.h"
 #include "patch/patch.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,28 @@ TEST(PatchTable, AnchorsOfTheValueIndex) {
     Patch p;
     ASSERT_TRUE(setPatchField(p, "vsm.time", "9"));
     EXPECT_EQ(*patchValue(p, 2748), 9);
+}
+
+TEST(PatchTable, AMemberOfTheCompileTimePatchNamesItsOwnField) {
+    // The compiler maps a member's address to its table position: nested records,
+    // array elements and both ends of the table land on the field of that name.
+    const struct {
+        FieldName field;
+        const char* name;
+    } cases[] = {
+        {kField.ioVoiceInput, "io.voiceInput"},
+        {kField.osc[0].coarse, "osc1.coarse"},
+        {kField.osc[1].pwm.constLevel, "route.osc2.pwm.constLevel"},
+        {kField.slv[3].fma.amount, "route.slv4.fma.amount"},
+        {kField.lfo[1].slaveKind, "lfo2.slaveKind"},
+        {kField.vocBand[15], "voc.band16"},
+        {kField.sbPartial[5].mute, "sb.partial6.mute"},
+        {kField.dryHpFreq[1], "dry.hp2Freq"},
+        {kField.vsmTime, "vsm.time"},
+        {kField.dryXfadeMod.constUnipolar, "route.dry.xfadeMod.constUnipolar"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.field.valueIndex(), patchValueIndex(c.name)) << c.name;
+    EXPECT_FALSE(FieldName{}.named());
 }
 
 TEST(PatchDefaults, RecordAndInitPatchDifferInExactlyEightFields) {
