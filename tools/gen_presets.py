@@ -129,6 +129,20 @@ def highpass(freq):
             "cf.gc": 1}
 
 
+def subsonic(freq):
+    # The output filter's high output alone: keeps the output clear below 30 Hz, where
+    # band 0 of the bank carries the lowest carrier partials shaped by the voice (and
+    # their difference tones with the voice's pitch ripple on its envelope).
+    return {"ofc.on": 1, "ofc.freq": freq, "ofc.res": 0, "ofc.gc": 1, "ofc.levelHp": 127,
+            "ofc.levelBp": 0, "ofc.levelLp": 0}
+
+
+def low_cut(shelf):
+    # A voice shelf cutting 18 dB at the bottom; a cut's turnover lies eight times
+    # higher than the frequency knob's, here about 160 Hz.
+    return {shelf + ".on": 1, shelf + ".freq": 0, shelf + ".gain": 0}
+
+
 def envelope(prefix, attack, release, decay=0, sustain=127, shape=0):
     return {prefix + ".shape": shape, prefix + ".attack": attack, prefix + ".decay": decay,
             prefix + ".sustain": sustain, prefix + ".release": release,
@@ -193,6 +207,7 @@ preset(
           **mixer(OSC1, OSC2), "vca.on": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"],
          vocoder(104, bands=list(range(2, 17)) + [16])),
+        ("output filter", ["FilterC", "Mixer3"], subsonic(20)),
         ("output vca", ["Adsr"], outvca(18, 72)),
         ("output", ["StereoChorus"], {**chorus(48), "out.level": 108}),
     ],
@@ -212,14 +227,22 @@ preset(
           "modulator colours the voice and an output LFO pans the result.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input(headroom=True)),
+        # The ring goes on with the voice after the keys are up, straight to the
+        # output: the voice comes in through a high-pass and two low shelves, so that
+        # the recording's rumble stays out of the ring.
+        ("voice in", ["Mixer3", "FilterD", "EqShelving", "EqShelving"],
+         voice_input(headroom=True,
+                     **{"vf.type": SEL["kVfD"], "vf.freqD": 30, "vf.outD": SEL["kSvfHigh"],
+                        **low_cut("vsh1"), **low_cut("vsh2")})),
         ("carrier", ["OscA", "OscA", "Mixer3", "GainStage"],
          {"carrier.synthGain": "off", "carrier.scR": "unity", "vca.on": 0,
           **osc(1, level=124), **osc(2, wave=3, fine=60, pw=50, level=124),
           **mixer(OSC1, OSC2)}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
         ("ring", ["RingMod", "OscA", "Pan", "EnvFollower"],
-         {"ring.on": 1, "ring.depth": 100, "ring.oscCoarse": 40, "ring.oscFine": 64,
+         # The ring's sine stays far enough below the voice's pitch that their
+         # difference tones stay above 30 Hz.
+         {"ring.on": 1, "ring.depth": 100, "ring.oscCoarse": 35, "ring.oscFine": 64,
           "ring.oscKbt": 1, "ring.outLevel": 72, "ring.pan": 64,
           "route.ring.depthMod.src": OLFO1, "route.ring.depthMod.amount": 30}),
         ("pan", ["LfoA", "Pan"],
@@ -227,6 +250,7 @@ preset(
           "pan.on": 1, "pan.pan": 64, "route.pan.mod.src": OLFO1,
           "route.pan.mod.amount": 80}),
         ("output", ["StereoChorus"], {**chorus(40), "out.level": 104}),
+        ("output vca", ["Adsr"], outvca(8, 66)),
         ("carrier vca", ["Adsr"], carrier_vca(8, 66)),
     ],
     knobs=[knob("Level", "out.level"), knob("Pan Rate", "olfo1.rate"),
@@ -428,9 +452,12 @@ preset(
          voice_input(headroom=True, **{"vf.type": 4, "vf.freqA": 110})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, level=124, pwm=(LFO1, 40)), **slave(1, 2, detune=52, level=116),
-          **slave(2, 2, detune=40, level=94), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
+          **slave(2, 2, detune=40, level=84), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
         ("gate", ["Smooth"], {"vca.on": 1, "vca.module": 2, "vca.smooth": 70, "vca.gate": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
+        # The lower sub plays its chord's root near 33 Hz: the output keeps it, thinned
+        # below 50 Hz, and what the bank spreads from it below 30 Hz goes.
+        ("output filter", ["FilterC", "Mixer3"], subsonic(28)),
         ("output vca", ["Adsr"], outvca(0, 64)),
         ("output", ["StereoChorus"],
          {"voice.outLevel": 127, **chorus(36), "out.level": 108}),
@@ -698,6 +725,7 @@ preset(
           **mixer(OSC1, OSC2), **lfo(1, 52)}),
         ("carrier vca", ["Adsr"], carrier_vca(8, 64, decay=40, sustain=110)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
+        ("output filter", ["FilterC", "Mixer3"], subsonic(16)),
         ("output", ["Amplifier"], {"pg.gain": "amp:105", "out.level": 96}),
     ],
     knobs=[knob("EQ Freq", "eq.freq"), knob("EQ Gain", "eq.gain"),
@@ -794,7 +822,7 @@ preset(
 # peaks below -1 dBTP; each replaces the value its block gives. The trims themselves
 # are never tuned.
 LEVELS = {
-    "2vocringmod": {"out.level": 108, "voc.level": 99},
+    "2vocringmod": {"out.level": 108, "voc.level": 127},
     "basic-vocoder": {"out.level": 110, "voc.level": 121},
     "keyedvocoder": {"out.level": 117, "voc.level": 127, "osc1.level": 127, "osc2.level": 124},
     "noise-choir": {"out.level": 124, "voc.level": 122},
@@ -803,7 +831,7 @@ LEVELS = {
                      "osc1.level": 127, "slv1.level": 124, "slv2.level": 124},
     "try-harmonysisters": {"out.level": 117, "voc.level": 116},
     "try-manhattantrans": {"out.level": 127, "voc.level": 113},
-    "try-multivoc": {"out.level": 103, "voc.level": 120},
+    "try-multivoc": {"out.level": 108, "voc.level": 120},
     "try-noisevoc": {"out.level": 119, "voc.level": 127},
     "try-pulsevoc": {"out.level": 127, "voc.level": 125},
     "try-robotvoc": {"out.level": 117, "voc.level": 100},
@@ -814,9 +842,9 @@ LEVELS = {
                            "osc1.level": 127, "slv1.level": 124},
     "try-wierdaccent": {"out.level": 127, "voc.level": 123, "osc1.level": 127, "slv1.level": 124},
     "unvoiced": {"out.level": 127, "voc.level": 91},
-    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 90},
+    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 93},
     "vocoder-2": {"out.level": 94, "voc.level": 115},
-    "wp-vocoder": {"voc.level": 101, "out.level": 108},
+    "wp-vocoder": {"voc.level": 105, "out.level": 108},
 }
 
 
