@@ -240,10 +240,11 @@ preset(
           **mixer(OSC1, OSC2)}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
         ("ring", ["RingMod", "OscA", "Pan", "EnvFollower"],
-         # The ring's sine stays far enough below the voice's pitch that their
-         # difference tones stay above 30 Hz.
+         # The ring's sine, two octaves and a fourth below the key, stays more than
+         # 30 Hz under a speaking voice's pitch on middle keys, so that their
+         # difference tones stay out of the sub-bass.
          {"ring.on": 1, "ring.depth": 100, "ring.oscCoarse": 35, "ring.oscFine": 64,
-          "ring.oscKbt": 1, "ring.outLevel": 72, "ring.pan": 64,
+          "ring.oscKbt": 1, "ring.outLevel": 76, "ring.pan": 64,
           "route.ring.depthMod.src": OLFO1, "route.ring.depthMod.amount": 30}),
         ("pan", ["LfoA", "Pan"],
          {"olfo1.type": 1, "olfo1.rate": 40, "olfo1.range": 1, "olfo1.wave": 0,
