@@ -130,9 +130,10 @@ def highpass(freq):
 
 
 def subsonic(freq):
-    # The output filter's high output alone: keeps the output clear below 30 Hz, where
-    # band 0 of the bank carries the lowest carrier partials shaped by the voice (and
-    # their difference tones with the voice's pitch ripple on its envelope).
+    # The output filter's high output alone (freq is a note number: 16 is 26 Hz, 20 is
+    # 33 Hz, 28 is 52 Hz). It keeps the output clear below 30 Hz, where band 0 of the
+    # bank carries the lowest carrier partials shaped by the voice, and their
+    # difference tones with the voice's pitch ripple on that band's envelope.
     return {"ofc.on": 1, "ofc.freq": freq, "ofc.res": 0, "ofc.gc": 1, "ofc.levelHp": 127,
             "ofc.levelBp": 0, "ofc.levelLp": 0}
 
@@ -228,8 +229,8 @@ preset(
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
         # The ring goes on with the voice after the keys are up, straight to the
-        # output: the voice comes in through a high-pass and two low shelves, so that
-        # the recording's rumble stays out of the ring.
+        # output: the voice comes in through a high-pass near 58 Hz and two low
+        # shelves, so that a recording's rumble below 30 Hz stays out of the ring.
         ("voice in", ["Mixer3", "FilterD", "EqShelving", "EqShelving"],
          voice_input(headroom=True,
                      **{"vf.type": SEL["kVfD"], "vf.freqD": 30, "vf.outD": SEL["kSvfHigh"],
@@ -251,6 +252,8 @@ preset(
           "pan.on": 1, "pan.pan": 64, "route.pan.mod.src": OLFO1,
           "route.pan.mod.amount": 80}),
         ("output", ["StereoChorus"], {**chorus(40), "out.level": 104}),
+        # With the carrier VCA alone, a faint residue below 30 Hz follows the voice
+        # out of the bank after release.
         ("output vca", ["Adsr"], outvca(8, 66)),
         ("carrier vca", ["Adsr"], carrier_vca(8, 66)),
     ],
@@ -456,8 +459,8 @@ preset(
           **slave(2, 2, detune=40, level=84), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
         ("gate", ["Smooth"], {"vca.on": 1, "vca.module": 2, "vca.smooth": 70, "vca.gate": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
-        # The lower sub plays its chord's root near 33 Hz: the output keeps it, thinned
-        # below 50 Hz, and what the bank spreads from it below 30 Hz goes.
+        # The lower sub sits two octaves down, near 33 Hz under a C3: the output thins
+        # it below 52 Hz, so that what the bank spreads from it below 30 Hz goes.
         ("output filter", ["FilterC", "Mixer3"], subsonic(28)),
         ("output vca", ["Adsr"], outvca(0, 64)),
         ("output", ["StereoChorus"],
