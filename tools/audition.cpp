@@ -60,11 +60,6 @@ constexpr int kChord[] = {48, 52, 55, 60};
 // The worked example keeps its fields as they are given; it is measured and shown
 // but not held to the common loudness, peak or low-band limits.
 constexpr const char* kReportedOnly[] = {"cylon-vocoder"};
-// Presets whose output below 30 Hz while playing comes from the synthesis bank with
-// their carriers an octave or two down: band 0's envelope follows at 400/s, fast enough
-// to carry the voice's pitch ripple, and its product with carrier partials near the
-// voice's pitch holds their difference tones. Reported, not held.
-constexpr const char* kLowBandFromBank[] = {"wp-vocoder", "try-multivoc", "vc-tolv-vocoder2"};
 
 int samplesAt(double seconds) {
     return static_cast<int>(seconds * kRate);
@@ -621,11 +616,10 @@ void judge(Row& row, const std::array<Take, kTakes>& takes,
         if (held && std::fabs(loud - medians[t]) > takes[t].tolerance) row.faults += " loudness";
         if (held && m.loudness.truePeak > kMaxTruePeak) row.faults += " true-peak";
     }
-    if (held && !listed(kLowBandFromBank, p.id) && row.lowMargin < kLowUnderLoudness)
-        row.faults += " low-while-playing";
-    // A path that the keys do not close (the ring modulator on the voice) goes on with
-    // the voice after release.
-    if (held && row.gated && row.lowTail > kLowTailDb) row.faults += " low-after-release";
+    if (held && row.lowMargin < kLowUnderLoudness) row.faults += " low-while-playing";
+    // Also where a path that the keys do not close (the ring modulator on the voice)
+    // goes on with the voice after release.
+    if (held && row.lowTail > kLowTailDb) row.faults += " low-after-release";
     if (row.tick > kTickAllowance) row.faults += " onset-tick";
     if (row.fold < kFoldMargin) row.faults += " fold";
 }

@@ -129,6 +129,21 @@ def highpass(freq):
             "cf.gc": 1}
 
 
+def subsonic(freq):
+    # The output filter's high output alone (freq is a note number: 16 is 26 Hz, 20 is
+    # 33 Hz, 28 is 52 Hz). It keeps the output clear below 30 Hz, where band 0 of the
+    # bank carries the lowest carrier partials shaped by the voice, and their
+    # difference tones with the voice's pitch ripple on that band's envelope.
+    return {"ofc.on": 1, "ofc.freq": freq, "ofc.res": 0, "ofc.gc": 1, "ofc.levelHp": 127,
+            "ofc.levelBp": 0, "ofc.levelLp": 0}
+
+
+def low_cut(shelf):
+    # A voice shelf cutting 18 dB at the bottom; a cut's turnover lies eight times
+    # higher than the frequency knob's, here about 160 Hz.
+    return {shelf + ".on": 1, shelf + ".freq": 0, shelf + ".gain": 0}
+
+
 def envelope(prefix, attack, release, decay=0, sustain=127, shape=0):
     return {prefix + ".shape": shape, prefix + ".attack": attack, prefix + ".decay": decay,
             prefix + ".sustain": sustain, prefix + ".release": release,
@@ -193,6 +208,7 @@ preset(
           **mixer(OSC1, OSC2), "vca.on": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"],
          vocoder(104, bands=list(range(2, 17)) + [16])),
+        ("output filter", ["FilterC", "Mixer3"], subsonic(20)),
         ("output vca", ["Adsr"], outvca(18, 72)),
         ("output", ["StereoChorus"], {**chorus(48), "out.level": 108}),
     ],
@@ -212,21 +228,33 @@ preset(
           "modulator colours the voice and an output LFO pans the result.",
     blocks=[
         ("keys", ["VoiceAllocator"], midi(1)),
-        ("voice in", ["Mixer3"], voice_input(headroom=True)),
+        # The ring goes on with the voice after the keys are up, straight to the
+        # output: the voice comes in through a high-pass near 58 Hz and two low
+        # shelves, so that a recording's rumble below 30 Hz stays out of the ring.
+        ("voice in", ["Mixer3", "FilterD", "EqShelving", "EqShelving"],
+         voice_input(headroom=True,
+                     **{"vf.type": SEL["kVfD"], "vf.freqD": 30, "vf.outD": SEL["kSvfHigh"],
+                        **low_cut("vsh1"), **low_cut("vsh2")})),
         ("carrier", ["OscA", "OscA", "Mixer3", "GainStage"],
          {"carrier.synthGain": "off", "carrier.scR": "unity", "vca.on": 0,
           **osc(1, level=124), **osc(2, wave=3, fine=60, pw=50, level=124),
           **mixer(OSC1, OSC2)}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
         ("ring", ["RingMod", "OscA", "Pan", "EnvFollower"],
-         {"ring.on": 1, "ring.depth": 100, "ring.oscCoarse": 40, "ring.oscFine": 64,
-          "ring.oscKbt": 1, "ring.outLevel": 72, "ring.pan": 64,
+         # The ring's sine, two octaves and a fourth below the key, stays more than
+         # 30 Hz under a speaking voice's pitch on middle keys, so that their
+         # difference tones stay out of the sub-bass.
+         {"ring.on": 1, "ring.depth": 100, "ring.oscCoarse": 35, "ring.oscFine": 64,
+          "ring.oscKbt": 1, "ring.outLevel": 76, "ring.pan": 64,
           "route.ring.depthMod.src": OLFO1, "route.ring.depthMod.amount": 30}),
         ("pan", ["LfoA", "Pan"],
          {"olfo1.type": 1, "olfo1.rate": 40, "olfo1.range": 1, "olfo1.wave": 0,
           "pan.on": 1, "pan.pan": 64, "route.pan.mod.src": OLFO1,
           "route.pan.mod.amount": 80}),
         ("output", ["StereoChorus"], {**chorus(40), "out.level": 104}),
+        # With the carrier VCA alone, a faint residue below 30 Hz follows the voice
+        # out of the bank after release.
+        ("output vca", ["Adsr"], outvca(8, 66)),
         ("carrier vca", ["Adsr"], carrier_vca(8, 66)),
     ],
     knobs=[knob("Level", "out.level"), knob("Pan Rate", "olfo1.rate"),
@@ -428,9 +456,12 @@ preset(
          voice_input(headroom=True, **{"vf.type": 4, "vf.freqA": 110})),
         ("carrier", ["OscA", "OscSlvB", "OscSlvB", "Mixer3", "LfoA"],
          {**osc(1, wave=3, level=124, pwm=(LFO1, 40)), **slave(1, 2, detune=52, level=116),
-          **slave(2, 2, detune=40, level=94), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
+          **slave(2, 2, detune=40, level=84), **mixer(OSC1, SLV1, SLV2), **lfo(1, 70, 1)}),
         ("gate", ["Smooth"], {"vca.on": 1, "vca.module": 2, "vca.smooth": 70, "vca.gate": 0}),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(100)),
+        # The lower sub sits two octaves down, near 33 Hz under a C3: the output thins
+        # it below 52 Hz, so that what the bank spreads from it below 30 Hz goes.
+        ("output filter", ["FilterC", "Mixer3"], subsonic(28)),
         ("output vca", ["Adsr"], outvca(0, 64)),
         ("output", ["StereoChorus"],
          {"voice.outLevel": 127, **chorus(36), "out.level": 108}),
@@ -698,6 +729,7 @@ preset(
           **mixer(OSC1, OSC2), **lfo(1, 52)}),
         ("carrier vca", ["Adsr"], carrier_vca(8, 64, decay=40, sustain=110)),
         ("vocoder", ["VocoderAnalysis", "VocoderSynthesis"], vocoder(96)),
+        ("output filter", ["FilterC", "Mixer3"], subsonic(16)),
         ("output", ["Amplifier"], {"pg.gain": "amp:105", "out.level": 96}),
     ],
     knobs=[knob("EQ Freq", "eq.freq"), knob("EQ Gain", "eq.gain"),
@@ -794,7 +826,7 @@ preset(
 # peaks below -1 dBTP; each replaces the value its block gives. The trims themselves
 # are never tuned.
 LEVELS = {
-    "2vocringmod": {"out.level": 108, "voc.level": 99},
+    "2vocringmod": {"out.level": 108, "voc.level": 127},
     "basic-vocoder": {"out.level": 110, "voc.level": 121},
     "keyedvocoder": {"out.level": 117, "voc.level": 127, "osc1.level": 127, "osc2.level": 124},
     "noise-choir": {"out.level": 124, "voc.level": 122},
@@ -803,7 +835,7 @@ LEVELS = {
                      "osc1.level": 127, "slv1.level": 124, "slv2.level": 124},
     "try-harmonysisters": {"out.level": 117, "voc.level": 116},
     "try-manhattantrans": {"out.level": 127, "voc.level": 113},
-    "try-multivoc": {"out.level": 103, "voc.level": 120},
+    "try-multivoc": {"out.level": 108, "voc.level": 120},
     "try-noisevoc": {"out.level": 119, "voc.level": 127},
     "try-pulsevoc": {"out.level": 127, "voc.level": 125},
     "try-robotvoc": {"out.level": 117, "voc.level": 100},
@@ -814,9 +846,9 @@ LEVELS = {
                            "osc1.level": 127, "slv1.level": 124},
     "try-wierdaccent": {"out.level": 127, "voc.level": 123, "osc1.level": 127, "slv1.level": 124},
     "unvoiced": {"out.level": 127, "voc.level": 91},
-    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 90},
+    "vc-tolv-vocoder2": {"out.level": 127, "voc.level": 93},
     "vocoder-2": {"out.level": 94, "voc.level": 115},
-    "wp-vocoder": {"voc.level": 101, "out.level": 108},
+    "wp-vocoder": {"voc.level": 105, "out.level": 108},
 }
 
 
