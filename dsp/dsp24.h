@@ -407,6 +407,19 @@ void updateChanged(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p, 
     }
 }
 
+// The members that a module's setters read and write: its knobs, its words and what it
+// derives from them alone, never its running state. Two modules holding the same
+// settings hold the same settings again after the same setter calls, so a copy of
+// one's settings gives the other what those calls would have.
+template <auto... Members> struct Settings {
+    template <class M> static bool same(const M& a, const M& b) {
+        return ((a.*Members == b.*Members) && ...);
+    }
+    template <class M> static void copy(M& to, const M& from) {
+        ((to.*Members = from.*Members), ...);
+    }
+};
+
 } // namespace prow
 
 // Every fourth call runs a module's control step, the first after reset included.
