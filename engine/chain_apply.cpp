@@ -5,11 +5,11 @@
 #include "engine/chain.h"
 #include "engine/chain_params.h"
 #include "engine/chain_rows.h"
+#include "engine/voice_settings.h"
 #include "patch/preset.h"
 
 #include <algorithm>
 #include <tuple>
-#include <utility>
 
 namespace zarn {
 namespace {
@@ -624,41 +624,13 @@ void refreshSlaveBlock(Voice& v, int n, const SlaveParams& s) {
 }
 
 // The modules of one block of a voice.
-auto oscModules(Voice& v, int n) {
-    return std::tie(v.oscA[n], v.oscB[n], v.masterOsc[n], v.spectralOsc[n], v.formantOsc[n]);
+auto oscModules(int n) {
+    return [n](Voice& v) {
+        return std::tie(v.oscA[n], v.oscB[n], v.masterOsc[n], v.spectralOsc[n], v.formantOsc[n]);
+    };
 }
-auto slaveModules(Voice& v, int n) {
-    return std::tie(v.slaveC[n], v.slaveB[n], v.slaveE[n]);
-}
-
-template <class A, class B, std::size_t... I>
-bool sameSettings(const A& a, const B& b, std::index_sequence<I...>) {
-    return (std::get<I>(a).sameSettings(std::get<I>(b)) && ...);
-}
-template <class A, class B, std::size_t... I>
-void copySettings(A&& to, const B& from, std::index_sequence<I...>) {
-    (std::get<I>(to).copySettings(std::get<I>(from)), ...);
-}
-
-// Carries `apply` out on one block's modules of every voice. Setters read and write
-// settings alone, so a voice whose modules held voice 0's settings before gets what
-// `apply` would give it from a copy of voice 0's new settings; any other voice takes
-// `apply` itself.
-template <class Modules, class Apply>
-void applyOnEveryVoice(Chain& c, int n, Modules modules, Apply apply) {
-    Voice& first = c.voices[0];
-    const auto before =
-        std::apply([](const auto&... m) { return std::tuple{m...}; }, modules(first, n));
-    apply(first);
-    const auto after = modules(first, n);
-    constexpr auto each = std::make_index_sequence<std::tuple_size_v<decltype(before)>>{};
-    for (std::size_t i = 1; i < std::size(c.voices); ++i) {
-        Voice& v = c.voices[i];
-        if (sameSettings(modules(v, n), before, each))
-            copySettings(modules(v, n), after, each);
-        else
-            apply(v);
-    }
+auto slaveModules(int n) {
+    return [n](Voice& v) { return std::tie(v.slaveC[n], v.slaveB[n], v.slaveE[n]); };
 }
 
 // ---- Carrier mixers, on every application ----
@@ -818,7 +790,7 @@ void Chain::applyParams(const Patch& p, bool force) {
         blockSet[n] = force || p.oscTimbre[n] != patch.oscTimbre[n];
         if (same && !blockDue(p, n, morphChanged)) continue;
         blockSet[n] = true;
-        applyOnEveryVoice(*this, n, oscModules, [&](Voice& v) {
+        applyToEveryVoice(voices, oscModules(n), [&](Voice& v) {
             if (same)
                 refreshOscBlock(v, n, p.osc[n]);
             else
@@ -831,7 +803,7 @@ void Chain::applyParams(const Patch& p, bool force) {
         blockSet[2 + n] = force;
         if (same && !blockDue(p, 2 + n, morphChanged)) continue;
         blockSet[2 + n] = true;
-        applyOnEveryVoice(*this, n, slaveModules, [&](Voice& v) {
+        applyToEveryVoice(voices, slaveModules(n), [&](Voice& v) {
             if (same)
                 refreshSlaveBlock(v, n, p.slv[n]);
             else

@@ -6,11 +6,13 @@
 #include "dsp/tables.h"
 #include "engine/chain.h"
 #include "engine/chain_params.h"
+#include "engine/voice_settings.h"
 #include "patch/runs.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 namespace zarn {
 
@@ -178,23 +180,28 @@ int oscShift(const Chain& c, int i, int j) {
     const int32 type = c.patch.osc[i].type;
     return kOscShift[type >= kOscMaster && type <= kOscFormant ? type : 0][j];
 }
-// Calls f(module, Param) with oscillator i's module of its type and slot j's Param;
-// nothing for a type outside 1..5.
-template <typename Voice, typename F> void withOsc(Voice& v, int i, int32 type, int j, F f) {
+// Calls f(member, Param) with the voice's member array of an oscillator type's modules
+// and slot j's Param; nothing for a type outside 1..5.
+template <typename F> void withOscType(int32 type, int j, F f) {
+    using V = Chain::Voice;
     switch (type) {
     case kOscMaster:
-        return f(v.masterOsc[i], kMasterMap[j]);
+        return f(&V::masterOsc, kMasterMap[j]);
     case kOscA:
-        return f(v.oscA[i], kOscAMap[j]);
+        return f(&V::oscA, kOscAMap[j]);
     case kOscB:
-        return f(v.oscB[i], kOscBMap[j]);
+        return f(&V::oscB, kOscBMap[j]);
     case kOscSpectral:
-        return f(v.spectralOsc[i], kSpectralMap[j]);
+        return f(&V::spectralOsc, kSpectralMap[j]);
     case kOscFormant:
-        return f(v.formantOsc[i], kFormantMap[j]);
+        return f(&V::formantOsc, kFormantMap[j]);
     default:
         return;
     }
+}
+// Calls f(module, Param) with oscillator i's module of its type and slot j's Param.
+template <typename F> void withOsc(const Chain::Voice& v, int i, int32 type, int j, F f) {
+    withOscType(type, j, [&](auto member, auto param) { f((v.*member)[i], param); });
 }
 int32 oscTarget(const Chain& c, int i, int j) {
     int m = 0;
@@ -205,9 +212,11 @@ int32 oscTarget(const Chain& c, int i, int j) {
     return word;
 }
 void oscWrite(Chain& c, int i, int j, int32 w) {
-    for (auto& v : c.voices)
-        withOsc(v, i, c.patch.osc[i].type, j,
-                [&](auto& osc, auto param) { osc.setWord(param, w); });
+    withOscType(c.patch.osc[i].type, j, [&](auto member, auto param) {
+        applyToEveryVoice(
+            c.voices, [&](Chain::Voice& v) { return std::tie((v.*member)[i]); },
+            [&](Chain::Voice& v) { (v.*member)[i].setWord(param, w); });
+    });
 }
 
 // The slave slots of slaves 1 to 3, j: fine, pw, pwma.
@@ -228,16 +237,20 @@ int32 slaveTarget(const Chain& c, int i, int j) {
     if (type == kSlaveE) return v.slaveE[i].word(OscSlvE::Param::fine);
     return v.slaveB[i].word(kSlaveBMap[j]);
 }
+// Word w of slave module `member` of every voice.
+template <auto Member, class Param> void slaveWordOnVoices(Chain& c, int i, Param p, int32 w) {
+    applyToEveryVoice(
+        c.voices, [&](Chain::Voice& v) { return std::tie((v.*Member)[i]); },
+        [&](Chain::Voice& v) { (v.*Member)[i].setWord(p, w); });
+}
 void slaveWrite(Chain& c, int i, int j, int32 w) {
     const int32 type = c.patch.slv[i].type;
-    for (auto& v : c.voices) {
-        if (type == kSlaveC)
-            v.slaveC[i].setWord(OscSlvC::Param::fine, w);
-        else if (type == kSlaveE)
-            v.slaveE[i].setWord(OscSlvE::Param::fine, w);
-        else
-            v.slaveB[i].setWord(kSlaveBMap[j], w);
-    }
+    if (type == kSlaveC)
+        slaveWordOnVoices<&Chain::Voice::slaveC>(c, i, OscSlvC::Param::fine, w);
+    else if (type == kSlaveE)
+        slaveWordOnVoices<&Chain::Voice::slaveE>(c, i, OscSlvE::Param::fine, w);
+    else
+        slaveWordOnVoices<&Chain::Voice::slaveB>(c, i, kSlaveBMap[j], w);
 }
 
 // The fourth slave's fine tuning, in whichever of its C and B kinds it runs.
