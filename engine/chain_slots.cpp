@@ -851,7 +851,14 @@ bool Chain::slotInBlockLeftAlone(int slot) const {
 }
 
 bool Chain::isRouteSlot(int slot) {
-    return kGroups[kSlots.slot[slot].group].access.write == kRouteConstants.write;
+    static constexpr auto route = [] {
+        std::array<bool, kRampSlots> t{};
+        for (int s = 0; s < kRampSlots; ++s)
+            t[static_cast<std::size_t>(s)] =
+                kGroups[kSlots.slot[s].group].access.write == kRouteConstants.write;
+        return t;
+    }();
+    return route[static_cast<std::size_t>(slot)];
 }
 
 int archiveRampSlotCount() {
