@@ -22,9 +22,11 @@ void Chain::rampAfterApply(bool force) {
     bool pending[kRampSlots] = {};
     for (const ParamRamp::Entry& e : ramps.entries)
         if (e.slot >= 0) pending[e.slot] = true;
+    int32 targets[kRampSlots], shifts[kRampSlots];
+    rampTargets(targets, shifts);
     for (int s = 0; s < kRampSlots; ++s) {
-        const int t = rampTarget(s);
-        const int shift = rampShift(s);
+        const int t = targets[s];
+        const int shift = shifts[s];
         if (shift == 0) {
             // Not ramped now: settled at its target; a glide in flight stops where it is.
             if (pending[s]) ramps.cancel(s);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace zarn {
 
@@ -828,6 +829,33 @@ int Chain::rampShift(int slot) const {
     const Group& g = kGroups[s.group];
     if (g.shiftOf) return g.shiftOf(*this, s.i, s.j);
     return g.runs(patch) ? g.shift : 0;
+}
+
+namespace {
+// The targets and shifts of group G's slots, from s on. With the group a constant, its
+// hooks are known calls that the compiler can inline.
+template <std::size_t G> void groupTargets(const Chain& c, int& s, int32* target, int32* shift) {
+    constexpr Group g = kGroups[G];
+    int fixed = 0;
+    if constexpr (g.shiftOf == nullptr) fixed = g.runs(c.patch) ? g.shift : 0;
+    for (int i = 0; i < g.ni; ++i)
+        for (int j = 0; j < g.nj; ++j, ++s) {
+            target[s] = g.access.target(c, i, j);
+            if constexpr (g.shiftOf != nullptr)
+                shift[s] = g.shiftOf(c, i, j);
+            else
+                shift[s] = fixed;
+        }
+}
+template <std::size_t... G>
+void allTargets(const Chain& c, int32* target, int32* shift, std::index_sequence<G...>) {
+    int s = 0;
+    (groupTargets<G>(c, s, target, shift), ...);
+}
+} // namespace
+
+void Chain::rampTargets(int32 (&target)[kRampSlots], int32 (&shift)[kRampSlots]) const {
+    allTargets(*this, target, shift, std::make_index_sequence<std::size(kGroups)>{});
 }
 
 int Chain::rampTarget(int slot) const {
