@@ -86,10 +86,7 @@ class FormantOsc {
     prow::Overrides overrides = 0; // words that differ from their knobs' words
     // What the setters read and write.
     using Settings =
-        prow::Settings<&FormantOsc::coarse, &FormantOsc::fine, &FormantOsc::kbt, &FormantOsc::mute,
-                       &FormantOsc::timbre, &FormantOsc::pma1, &FormantOsc::pma2,
-                       &FormantOsc::kbtWord, &FormantOsc::pma1Word, &FormantOsc::pma2Word,
-                       &FormantOsc::freqWord, &FormantOsc::timbreWord, &FormantOsc::overrides>;
+        prow::Settings<&FormantOsc::coarse, &FormantOsc::timbreWord, &FormantOsc::overrides>;
 };
 
 // ---------------------------------------------------------------------------

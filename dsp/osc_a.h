@@ -69,11 +69,7 @@ class OscA {
     osck::PitchExpCache pitchFactor;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
     // What the setters read and write.
-    using Settings =
-        prow::Settings<&OscA::coarse, &OscA::fine, &OscA::kbt, &OscA::pw, &OscA::wave, &OscA::pma1,
-                       &OscA::pma2, &OscA::fma, &OscA::pwma, &OscA::mute, &OscA::kbtWord,
-                       &OscA::pma1Word, &OscA::pma2Word, &OscA::pwmaWord, &OscA::pwWord,
-                       &OscA::freqWord, &OscA::fmaWord, &OscA::restWidth, &OscA::overrides>;
+    using Settings = prow::Settings<&OscA::coarse, &OscA::restWidth, &OscA::overrides>;
 };
 
 inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {

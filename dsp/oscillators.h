@@ -61,11 +61,7 @@ class OscB {
     int32 history = 0;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
     // What the setters read and write.
-    using Settings =
-        prow::Settings<&OscB::coarse, &OscB::fine, &OscB::kbt, &OscB::wave, &OscB::pma1,
-                       &OscB::pma2, &OscB::fma, &OscB::pwma, &OscB::mute, &OscB::kbtWord,
-                       &OscB::pma1Word, &OscB::pma2Word, &OscB::pwmaWord, &OscB::freqWord,
-                       &OscB::fmaWord, &OscB::overrides>;
+    using Settings = prow::Settings<&OscB::coarse, &OscB::fmaWord, &OscB::overrides>;
 };
 
 // A full-scale sine with one pitch modulation, linear FM and an amplitude input.
@@ -141,9 +137,7 @@ class MasterOsc {
     prow::Overrides overrides = 0; // words that differ from their knobs' words
     // What the setters read and write.
     using Settings =
-        prow::Settings<&MasterOsc::coarse, &MasterOsc::fine, &MasterOsc::kbt, &MasterOsc::pma1,
-                       &MasterOsc::pma2, &MasterOsc::kbtWord, &MasterOsc::pma1Word,
-                       &MasterOsc::pma2Word, &MasterOsc::freqWord, &MasterOsc::overrides>;
+        prow::Settings<&MasterOsc::coarse, &MasterOsc::freqWord, &MasterOsc::overrides>;
 };
 
 // Band-limited pulse slave with pulse-width modulation. Ratio 0x10000 is unison.
@@ -184,9 +178,7 @@ class OscSlvB {
     int32 history = 0;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
     // What the setters read and write.
-    using Settings = prow::Settings<&OscSlvB::detune, &OscSlvB::fine, &OscSlvB::pw, &OscSlvB::pwma,
-                                    &OscSlvB::mute, &OscSlvB::ratio, &OscSlvB::pwWord,
-                                    &OscSlvB::pwmaWord, &OscSlvB::restWidth, &OscSlvB::overrides>;
+    using Settings = prow::Settings<&OscSlvB::detune, &OscSlvB::restWidth, &OscSlvB::overrides>;
 };
 
 // Sine slave with FM. It has no reset: the Chain writes `phase` directly.
@@ -299,13 +291,7 @@ class SpectralOsc {
     prow::Overrides overrides = 0; // words that differ from their knobs' words
     // What the setters read and write.
     using Settings =
-        prow::Settings<&SpectralOsc::coarse, &SpectralOsc::fine, &SpectralOsc::shape,
-                       &SpectralOsc::partials, &SpectralOsc::pma1, &SpectralOsc::pma2,
-                       &SpectralOsc::fma, &SpectralOsc::shapeMod, &SpectralOsc::kbt,
-                       &SpectralOsc::mute, &SpectralOsc::kbtWord, &SpectralOsc::pma1Word,
-                       &SpectralOsc::pma2Word, &SpectralOsc::fmaWord, &SpectralOsc::shapeModWord,
-                       &SpectralOsc::shapeWord, &SpectralOsc::freqWord, &SpectralOsc::partialWord,
-                       &SpectralOsc::overrides>;
+        prow::Settings<&SpectralOsc::coarse, &SpectralOsc::partialWord, &SpectralOsc::overrides>;
 };
 
 // Six sine partials at their own ratios of a master frequency, with a level
