@@ -137,12 +137,12 @@ template <std::size_t N> struct Table {
 
     explicit Table(const std::array<Row, N>& r) : rows(r) {
         spanBegin = static_cast<int32>(sizeof(Patch));
+        const auto hold = [this](int32 at, int32 size) {
+            spanBegin = std::min(spanBegin, at);
+            spanEnd = std::max(spanEnd, at + size);
+        };
         for (std::size_t i = 0; i < N; ++i) {
             resolved[i] = resolve(rows[i]);
-            const auto hold = [this](int32 at, int32 size) {
-                spanBegin = std::min(spanBegin, at);
-                spanEnd = std::max(spanEnd, at + size);
-            };
             if (rows[i].differs) {
                 hasRecords = hasRecords || rows[i].recordSize == 0;
                 hold(rows[i].recordAt, rows[i].recordSize);
