@@ -19,6 +19,10 @@ class OscSlvC {
 
     void setParam(Param p, int value) { knobs.setParam(p, value); }
     int32 word(Param p) const { return knobs.word(p); }
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const OscSlvC& o) const { return knobs == o.knobs; }
+    void copySettings(const OscSlvC& o) { knobs = o.knobs; }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return knobs.overrides != 0; }
     void setWord(Param p, int32 w) { knobs.setWord(p, w); }
@@ -42,6 +46,10 @@ class FormantOsc {
     FormantOsc();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const FormantOsc& o) const { return Settings::same(*this, o); }
+    void copySettings(const FormantOsc& o) { Settings::copy(*this, o); }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
@@ -76,6 +84,9 @@ class FormantOsc {
     int32 phase = 0;
     int32 noise = 0;               // the shift-register value
     prow::Overrides overrides = 0; // words that differ from their knobs' words
+    // What the setters read and write.
+    using Settings =
+        prow::Settings<&FormantOsc::coarse, &FormantOsc::timbreWord, &FormantOsc::overrides>;
 };
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace zarn {
 
@@ -406,6 +408,29 @@ void updateChanged(const WordRow<M> (&table)[N], M& m, const Knobs& knobs, P p, 
         m.*table[i].slot = table[i].law ? table[i].law(knobs[i]) : knobs[i];
     }
 }
+
+// The members that a module's setters read and write: its knobs, its words and what it
+// derives from them alone, never its running state. Two modules holding the same
+// settings hold the same settings again after the same setter calls, so a copy of
+// one's settings gives the other what those calls would have. They lie together from
+// First to Last (plain words, so no padding), and Tail after the running state (the
+// override mask, kept out of the way of what every sample reads).
+template <auto First, auto Last, auto Tail> struct Settings {
+    template <class M> static auto* begin(M& m) { // M may be const
+        using Byte = std::conditional_t<std::is_const_v<M>, const char, char>;
+        return reinterpret_cast<Byte*>(&(m.*First));
+    }
+    template <class M> static std::size_t size(const M& m) {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(&(m.*Last) + 1) - begin(m));
+    }
+    template <class M> static bool same(const M& a, const M& b) {
+        return a.*Tail == b.*Tail && std::memcmp(begin(a), begin(b), size(a)) == 0;
+    }
+    template <class M> static void copy(M& to, const M& from) {
+        std::memcpy(begin(to), begin(from), size(from));
+        to.*Tail = from.*Tail;
+    }
+};
 
 } // namespace prow
 

@@ -25,6 +25,10 @@ class OscA {
     void setParams(int coarse, int fine, int kbt);
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const OscA& o) const { return Settings::same(*this, o); }
+    void copySettings(const OscA& o) { Settings::copy(*this, o); }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
@@ -64,6 +68,8 @@ class OscA {
     int32 history = 0;
     osck::PitchExpCache pitchFactor;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
+    // What the setters read and write.
+    using Settings = prow::Settings<&OscA::coarse, &OscA::restWidth, &OscA::overrides>;
 };
 
 inline int32 OscA::processSample(int pitch, int mod1, int mod2, int pwm, int sync, int fm) {

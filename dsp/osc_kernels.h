@@ -379,6 +379,7 @@ template <class Param> struct FmSlaveKnobs {
     prow::Overrides overrides = 0;
 
     FmSlaveKnobs() { update(); }
+    bool operator==(const FmSlaveKnobs&) const = default;
 
     void setParam(Param p, int value) { prow::setParam(paramRows, *this, p, value, overrides); }
     int32 word(Param p) const { return prow::word(paramRows, *this, p); }

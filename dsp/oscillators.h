@@ -21,6 +21,10 @@ class OscB {
     OscB();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const OscB& o) const { return Settings::same(*this, o); }
+    void copySettings(const OscB& o) { Settings::copy(*this, o); }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
@@ -56,6 +60,8 @@ class OscB {
     int32 phase = 0;
     int32 history = 0;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
+    // What the setters read and write.
+    using Settings = prow::Settings<&OscB::coarse, &OscB::fmaWord, &OscB::overrides>;
 };
 
 // A full-scale sine with one pitch modulation, linear FM and an amplitude input.
@@ -101,6 +107,10 @@ class MasterOsc {
     MasterOsc();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const MasterOsc& o) const { return Settings::same(*this, o); }
+    void copySettings(const MasterOsc& o) { Settings::copy(*this, o); }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
@@ -125,6 +135,9 @@ class MasterOsc {
     int32 pma2Word = 0;
     int32 freqWord = 0;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
+    // What the setters read and write.
+    using Settings =
+        prow::Settings<&MasterOsc::coarse, &MasterOsc::freqWord, &MasterOsc::overrides>;
 };
 
 // Band-limited pulse slave with pulse-width modulation. Ratio 0x10000 is unison.
@@ -135,6 +148,10 @@ class OscSlvB {
     OscSlvB();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const OscSlvB& o) const { return Settings::same(*this, o); }
+    void copySettings(const OscSlvB& o) { Settings::copy(*this, o); }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
@@ -160,6 +177,8 @@ class OscSlvB {
     int32 phase = 0;
     int32 history = 0;
     prow::Overrides overrides = 0; // words that differ from their knobs' words
+    // What the setters read and write.
+    using Settings = prow::Settings<&OscSlvB::detune, &OscSlvB::restWidth, &OscSlvB::overrides>;
 };
 
 // Sine slave with FM. It has no reset: the Chain writes `phase` directly.
@@ -169,6 +188,10 @@ class OscSlvE {
 
     void setParam(Param p, int value) { knobs.setParam(p, value); }
     int32 word(Param p) const { return knobs.word(p); }
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const OscSlvE& o) const { return knobs == o.knobs; }
+    void copySettings(const OscSlvE& o) { knobs = o.knobs; }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return knobs.overrides != 0; }
     void setWord(Param p, int32 w) { knobs.setWord(p, w); }
@@ -225,6 +248,10 @@ class SpectralOsc {
     SpectralOsc();
     void setParam(Param p, int value);
     int32 word(Param p) const;
+    // Whether o holds the same knobs and words as this; taking them from o keeps the
+    // running state.
+    bool sameSettings(const SpectralOsc& o) const { return Settings::same(*this, o); }
+    void copySettings(const SpectralOsc& o) { Settings::copy(*this, o); }
     // Whether a word differs from its knobs' word (setWord put it there).
     bool overridden() const { return overrides != 0; }
     void setWord(Param p, int32 w);
@@ -262,6 +289,9 @@ class SpectralOsc {
     int32 phase = 0;
     int32 amount = 0;              // the effective shape amount
     prow::Overrides overrides = 0; // words that differ from their knobs' words
+    // What the setters read and write.
+    using Settings =
+        prow::Settings<&SpectralOsc::coarse, &SpectralOsc::partialWord, &SpectralOsc::overrides>;
 };
 
 // Six sine partials at their own ratios of a master frequency, with a level

@@ -440,6 +440,8 @@ class Chain {
     static const char* rampSlotName(int slot);
     int rampShift(int slot) const;
     int rampTarget(int slot) const;
+    // rampTarget and rampShift of every slot at once.
+    void rampTargets(int32 (&target)[kRampSlots], int32 (&shift)[kRampSlots]) const;
     void rampWrite(int slot, int word);
     void rampAfterApply(bool force);
     // The ramp step at the start of each sample; costs one compare unless due.

@@ -5,9 +5,11 @@
 #include "engine/chain.h"
 #include "engine/chain_params.h"
 #include "engine/chain_rows.h"
+#include "engine/voice_settings.h"
 #include "patch/preset.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace zarn {
 namespace {
@@ -617,6 +619,16 @@ void refreshSlaveBlock(Voice& v, int n, const SlaveParams& s) {
     refreshKnobs(v.slaveE[n], OscSlvE::Param::detune, s.detune);
 }
 
+// The modules of one block of a voice.
+auto oscModules(int n) {
+    return [n](Voice& v) {
+        return std::tie(v.oscA[n], v.oscB[n], v.masterOsc[n], v.spectralOsc[n], v.formantOsc[n]);
+    };
+}
+auto slaveModules(int n) {
+    return [n](Voice& v) { return std::tie(v.slaveC[n], v.slaveB[n], v.slaveE[n]); };
+}
+
 // ---- Carrier mixers, on every application ----
 
 // The level knob of carrier source s in p; a source outside 0..14 (99: none) gives 0.
@@ -774,26 +786,26 @@ void Chain::applyParams(const Patch& p, bool force) {
         blockSet[n] = force || p.oscTimbre[n] != patch.oscTimbre[n];
         if (same && !blockDue(p, n, morphChanged)) continue;
         blockSet[n] = true;
-        for (Voice& v : voices) {
+        applyToEveryVoice(voices, oscModules(n), [&](Voice& v) {
             if (same)
                 refreshOscBlock(v, n, p.osc[n]);
             else
                 applyOscBlock(v, n, p.osc[n]);
             applyMorphWords(p, n, v);
-        }
+        });
     }
     for (int n = 0; n < 3; ++n) {
         const bool same = !force && p.slv[n] == patch.slv[n];
         blockSet[2 + n] = force;
         if (same && !blockDue(p, 2 + n, morphChanged)) continue;
         blockSet[2 + n] = true;
-        for (Voice& v : voices) {
+        applyToEveryVoice(voices, slaveModules(n), [&](Voice& v) {
             if (same)
                 refreshSlaveBlock(v, n, p.slv[n]);
             else
                 applySlaveBlock(v, n, p.slv[n]);
             applyMorphWords(p, 2 + n, v);
-        }
+        });
     }
 
     rows::applyRows(*this, p, force, sineBankRows());

@@ -6,12 +6,14 @@
 namespace zarn {
 
 void Chain::rampAfterApply(bool force) {
+    int32 targets[kRampSlots], shifts[kRampSlots];
+    rampTargets(targets, shifts);
     if (force || !rampsArmed) {
         // The forced application has set every module word already; only the route
         // constants live here alone.
         ramps.clear();
         for (int s = 0; s < kRampSlots; ++s) {
-            const int t = rampTarget(s);
+            const int t = targets[s];
             rampLastTarget[s] = t;
             rampValue[s] = t;
             if (isRouteSlot(s)) rampWrite(s, t);
@@ -23,8 +25,8 @@ void Chain::rampAfterApply(bool force) {
     for (const ParamRamp::Entry& e : ramps.entries)
         if (e.slot >= 0) pending[e.slot] = true;
     for (int s = 0; s < kRampSlots; ++s) {
-        const int t = rampTarget(s);
-        const int shift = rampShift(s);
+        const int t = targets[s];
+        const int shift = shifts[s];
         if (shift == 0) {
             // Not ramped now: settled at its target; a glide in flight stops where it is.
             if (pending[s]) ramps.cancel(s);

@@ -10,8 +10,10 @@
 #include "patch/field_table.h"
 #include "patch/patch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace zarn::rows {
@@ -52,6 +54,9 @@ struct Row {
     VoiceSet voice = nullptr; // every one of the 32 voices
     BlockSet block = nullptr; // every one of the 16 blocks
     Differs differs = nullptr;
+    // Where `differs` compares a record held in one piece of the patch: its byte offset
+    // and size (size 0: not known).
+    int32 recordAt = 0, recordSize = 0;
 };
 
 using Fields = std::array<FieldName, kMaxFields>;
@@ -99,8 +104,8 @@ constexpr Row forceOnVoices(VoiceSet s) {
 }
 // A row that compares a whole record (a gain stage, a slave block) instead of fields;
 // `f` still lists the fields its setters read.
-constexpr Row recordOnChain(Differs d, ChainSet s, Fields f = {}) {
-    return {f, 0, s, nullptr, nullptr, d};
+constexpr Row recordOnChain(Differs d, ChainSet s, Fields f = {}, int32 at = 0, int32 size = 0) {
+    return {f, 0, s, nullptr, nullptr, d, at, size};
 }
 constexpr Row recordOnVoices(Differs d, VoiceSet s, Fields f = {}) {
     return {f, 0, nullptr, s, nullptr, d};
@@ -122,13 +127,41 @@ struct Resolved {
 
 Resolved resolve(const Row& row);
 
-// A table of rows with its field names resolved.
+// A table of rows with its field names resolved, and the span of the patch that holds
+// all its fields and records: where the place of every record is known, a span equal in
+// both patches means that no row changed.
 template <std::size_t N> struct Table {
     std::array<Row, N> rows;
     std::array<Resolved, N> resolved{};
+    int32 spanBegin = 0, spanEnd = 0; // byte offsets
+    bool hasRecords = false;          // records of unknown place
 
     explicit Table(const std::array<Row, N>& r) : rows(r) {
-        for (std::size_t i = 0; i < N; ++i) resolved[i] = resolve(rows[i]);
+        spanBegin = static_cast<int32>(sizeof(Patch));
+        const auto hold = [this](int32 at, int32 size) {
+            spanBegin = std::min(spanBegin, at);
+            spanEnd = std::max(spanEnd, at + size);
+        };
+        for (std::size_t i = 0; i < N; ++i) {
+            resolved[i] = resolve(rows[i]);
+            if (rows[i].differs) {
+                hasRecords = hasRecords || rows[i].recordSize == 0;
+                hold(rows[i].recordAt, rows[i].recordSize);
+            }
+            for (int k = 0; k < resolved[i].count; ++k)
+                hold(resolved[i].offset[k], int32{sizeof(int32)});
+        }
+        spanEnd = std::max(spanBegin, spanEnd);
+    }
+
+    // Whether an incremental application finds no changed row, at the cost of one
+    // comparison of memory instead of one per field.
+    bool unchanged(const Patch& p, const Patch& applied, bool force) const {
+        if (force || hasRecords) return false;
+        const auto at = [this](const Patch& q) {
+            return reinterpret_cast<const char*>(&q) + spanBegin;
+        };
+        return std::memcmp(at(p), at(applied), static_cast<std::size_t>(spanEnd - spanBegin)) == 0;
     }
 };
 
@@ -149,6 +182,7 @@ inline void gather(const Resolved& r, const Patch& p, int32 (&values)[kMaxFields
 
 // Top to bottom, each row carried out for all its receivers before the next row.
 template <std::size_t N> void applyRows(Chain& c, const Patch& p, bool force, const Table<N>& t) {
+    if (t.unchanged(p, c.patch, force)) return;
     for (std::size_t i = 0; i < N; ++i) {
         const Row& row = t.rows[i];
         if (!changed(row, t.resolved[i], p, c.patch, force)) continue;
@@ -168,6 +202,7 @@ template <std::size_t N> void applyRows(Chain& c, const Patch& p, bool force, co
 template <std::size_t N, typename Receiver, std::size_t M, typename Call>
 void applyPerReceiver(Chain& c, const Patch& p, bool force, const Table<N>& t,
                       Receiver (&receivers)[M], Call call) {
+    if (t.unchanged(p, c.patch, force)) return;
     // The changed rows in table order, so that an event visits only what it changed.
     std::size_t due[N];
     std::size_t count = 0;
@@ -244,7 +279,8 @@ inline void setComp(Compressor& g, const Args& a) {
 #define ZARN_STAGE_ROW(patchMember, chainMember)                                                   \
     rows::recordOnChain(                                                                           \
         [](const Patch& n, const Patch& a) { return !(n.patchMember == a.patchMember); },          \
-        [](Chain& c, const rows::Args& x) { c.chainMember.set(x.patch.patchMember); })
+        [](Chain& c, const rows::Args& x) { c.chainMember.set(x.patch.patchMember); }, {},         \
+        offsetof(Patch, patchMember), sizeof(Patch::patchMember))
 #define ZARN_COMP_FIELDS(m)                                                                        \
     rows::Fields {                                                                                 \
         kField.m##On, kField.m##Attack, kField.m##Release, kField.m##Threshold, kField.m##Ratio,   \

@@ -6,6 +6,7 @@
 #include "dsp/tables.h"
 #include "engine/chain.h"
 #include "engine/chain_params.h"
+#include "engine/voice_settings.h"
 #include "patch/field_table.h"
 #include "patch/runs.h"
 
@@ -13,7 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace zarn {
 
@@ -227,23 +230,28 @@ int oscShift(const Chain& c, int i, int j) {
     const int32 type = c.patch.osc[i].type;
     return kOscShift[type >= kOscMaster && type <= kOscFormant ? type : 0][j];
 }
-// Calls f(module, Param) with oscillator i's module of its type and slot j's Param;
-// nothing for a type outside 1..5.
-template <typename Voice, typename F> void withOsc(Voice& v, int i, int32 type, int j, F f) {
+// Calls f(member, Param) with the voice's member array of an oscillator type's modules
+// and slot j's Param; nothing for a type outside 1..5.
+template <typename F> void withOscType(int32 type, int j, F f) {
+    using V = Chain::Voice;
     switch (type) {
     case kOscMaster:
-        return f(v.masterOsc[i], kMasterMap[j]);
+        return f(&V::masterOsc, kMasterMap[j]);
     case kOscA:
-        return f(v.oscA[i], kOscAMap[j]);
+        return f(&V::oscA, kOscAMap[j]);
     case kOscB:
-        return f(v.oscB[i], kOscBMap[j]);
+        return f(&V::oscB, kOscBMap[j]);
     case kOscSpectral:
-        return f(v.spectralOsc[i], kSpectralMap[j]);
+        return f(&V::spectralOsc, kSpectralMap[j]);
     case kOscFormant:
-        return f(v.formantOsc[i], kFormantMap[j]);
+        return f(&V::formantOsc, kFormantMap[j]);
     default:
         return;
     }
+}
+// Calls f(module, Param) with oscillator i's module of its type and slot j's Param.
+template <typename F> void withOsc(const Chain::Voice& v, int i, int32 type, int j, F f) {
+    withOscType(type, j, [&](auto member, auto param) { f((v.*member)[i], param); });
 }
 int32 oscTarget(const Chain& c, int i, int j) {
     int m = 0;
@@ -254,9 +262,11 @@ int32 oscTarget(const Chain& c, int i, int j) {
     return word;
 }
 void oscWrite(Chain& c, int i, int j, int32 w) {
-    for (auto& v : c.voices)
-        withOsc(v, i, c.patch.osc[i].type, j,
-                [&](auto& osc, auto param) { osc.setWord(param, w); });
+    withOscType(c.patch.osc[i].type, j, [&](auto member, auto param) {
+        applyToEveryVoice(
+            c.voices, [&](Chain::Voice& v) { return std::tie((v.*member)[i]); },
+            [&](Chain::Voice& v) { (v.*member)[i].setWord(param, w); });
+    });
 }
 
 // The slave slots of slaves 1 to 3, j: fine, pw, pwma.
@@ -277,16 +287,20 @@ int32 slaveTarget(const Chain& c, int i, int j) {
     if (type == kSlaveE) return v.slaveE[i].word(OscSlvE::Param::fine);
     return v.slaveB[i].word(kSlaveBMap[j]);
 }
+// Word w of slave module `member` of every voice.
+template <auto Member, class Param> void slaveWordOnVoices(Chain& c, int i, Param p, int32 w) {
+    applyToEveryVoice(
+        c.voices, [&](Chain::Voice& v) { return std::tie((v.*Member)[i]); },
+        [&](Chain::Voice& v) { (v.*Member)[i].setWord(p, w); });
+}
 void slaveWrite(Chain& c, int i, int j, int32 w) {
     const int32 type = c.patch.slv[i].type;
-    for (auto& v : c.voices) {
-        if (type == kSlaveC)
-            v.slaveC[i].setWord(OscSlvC::Param::fine, w);
-        else if (type == kSlaveE)
-            v.slaveE[i].setWord(OscSlvE::Param::fine, w);
-        else
-            v.slaveB[i].setWord(kSlaveBMap[j], w);
-    }
+    if (type == kSlaveC)
+        slaveWordOnVoices<&Chain::Voice::slaveC>(c, i, OscSlvC::Param::fine, w);
+    else if (type == kSlaveE)
+        slaveWordOnVoices<&Chain::Voice::slaveE>(c, i, OscSlvE::Param::fine, w);
+    else
+        slaveWordOnVoices<&Chain::Voice::slaveB>(c, i, kSlaveBMap[j], w);
 }
 
 // The fourth slave's fine tuning, in whichever of its C and B kinds it runs.
@@ -908,6 +922,33 @@ int Chain::rampShift(int slot) const {
     return g.runs(patch) ? g.shift : 0;
 }
 
+namespace {
+// The targets and shifts of group G's slots, from s on. With the group a constant, its
+// hooks are known calls that the compiler can inline.
+template <std::size_t G> void groupTargets(const Chain& c, int& s, int32* target, int32* shift) {
+    constexpr Group g = kGroups[G];
+    int fixed = 0;
+    if constexpr (g.shiftOf == nullptr) fixed = g.runs(c.patch) ? g.shift : 0;
+    for (int i = 0; i < g.ni; ++i)
+        for (int j = 0; j < g.nj; ++j, ++s) {
+            target[s] = g.access.target(c, i, j);
+            if constexpr (g.shiftOf != nullptr)
+                shift[s] = g.shiftOf(c, i, j);
+            else
+                shift[s] = fixed;
+        }
+}
+template <std::size_t... G>
+void allTargets(const Chain& c, int32* target, int32* shift, std::index_sequence<G...>) {
+    int s = 0;
+    (groupTargets<G>(c, s, target, shift), ...);
+}
+} // namespace
+
+void Chain::rampTargets(int32 (&target)[kRampSlots], int32 (&shift)[kRampSlots]) const {
+    allTargets(*this, target, shift, std::make_index_sequence<std::size(kGroups)>{});
+}
+
 int Chain::rampTarget(int slot) const {
     const Slot& s = kSlots.slot[slot];
     return kGroups[s.group].access.target(*this, s.i, s.j);
@@ -929,7 +970,14 @@ bool Chain::slotInBlockLeftAlone(int slot) const {
 }
 
 bool Chain::isRouteSlot(int slot) {
-    return kGroups[kSlots.slot[slot].group].access.write == kRouteConstants.write;
+    static constexpr auto route = [] {
+        std::array<bool, kRampSlots> t{};
+        for (int s = 0; s < kRampSlots; ++s)
+            t[static_cast<std::size_t>(s)] =
+                kGroups[kSlots.slot[s].group].access.write == kRouteConstants.write;
+        return t;
+    }();
+    return route[static_cast<std::size_t>(slot)];
 }
 
 int archiveRampSlotCount() {

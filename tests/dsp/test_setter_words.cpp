@@ -132,5 +132,91 @@ TEST(SetterWords, AnySequenceOfSettersEndsAsAFreshModuleWithTheSameSettings) {
     checkSequences<Bank>("OscSineBank");
 }
 
+// Running state from made-up inputs: sample k of a few notes' worth of pitch,
+// modulation and master frequency.
+int input(int k, int scale) {
+    return ((k * 7919 + scale * 104729) % 0x400000) - 0x200000;
+}
+void play(OscA& m, int k) {
+    m.processSample(input(k, 1), input(k, 2), input(k, 3), input(k, 4), k & 8 ? 0x100000 : 0,
+                    input(k, 5));
+}
+void play(OscB& m, int k) {
+    m.controlTick(input(k, 1), input(k, 2), input(k, 3), input(k, 4));
+    m.processSample(input(k, 5));
+}
+void play(MasterOsc& m, int k) {
+    m.controlTick(input(k, 1), input(k, 2), input(k, 3));
+}
+void play(SpectralOsc& m, int k) {
+    m.controlTick(input(k, 1), input(k, 2), input(k, 3), input(k, 4));
+    m.processSample(input(k, 5));
+}
+void play(FormantOsc& m, int k) {
+    m.controlTick(input(k, 1), input(k, 2), input(k, 3), input(k, 4));
+    m.processSample();
+}
+void play(OscSlvB& m, int k) {
+    m.processSample(0x80000 + (input(k, 1) >> 4), input(k, 2));
+}
+void play(OscSlvC& m, int k) {
+    m.processSample(0x80000 + (input(k, 1) >> 4), input(k, 2));
+}
+void play(OscSlvE& m, int k) {
+    m.processSample(0x80000 + (input(k, 1) >> 4), input(k, 2));
+}
+
+// The applications set the oscillators of voice 0 and copy their settings to every
+// voice that held the same settings: the copy must give a playing module exactly what
+// the setter calls would have, and sameSettings must tell modules apart whenever their
+// settings differ.
+template <class W> void checkCopies(const char* name) {
+    std::mt19937 rng(20270104);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+    for (int sequence = 0; sequence < 100; ++sequence) {
+        W setOnly;   // takes the calls and never plays
+        W playing;   // takes the calls while it plays
+        W untouched; // plays, never takes a call
+        for (int step = 0, k = 0; step < 30; ++step) {
+            for (const int end = k + pick(0, 40); k < end; ++k) {
+                play(playing.m, k);
+                play(untouched.m, k);
+            }
+            const auto before = playing.m;
+            const int p = pick(0, W::kParams - 1);
+            if (pick(0, 2) == 0) {
+                const int32 w = pick(0, 1) ? setOnly.word(p) : pick(-0x1000000, 0x1000000);
+                setOnly.setWord(p, w);
+                playing.setWord(p, w);
+            } else {
+                const int v = pick(-3, 130);
+                setOnly.setParam(p, v);
+                playing.setParam(p, v);
+            }
+            auto copied = before;
+            copied.copySettings(setOnly.m);
+            ASSERT_TRUE(same(copied, playing.m))
+                << name << ", sequence " << sequence << ", step " << step;
+            ASSERT_TRUE(playing.m.sameSettings(setOnly.m)) << name << ", sequence " << sequence;
+            // Modules without running state are equal exactly when their settings are.
+            ASSERT_EQ(W{}.m.sameSettings(setOnly.m), same(W{}.m, setOnly.m))
+                << name << ", sequence " << sequence << ", step " << step;
+            ASSERT_EQ(untouched.m.sameSettings(playing.m), same(W{}.m, setOnly.m))
+                << name << ", sequence " << sequence << ", step " << step;
+        }
+    }
+}
+
+TEST(SetterWords, ACopyOfSettingsGivesAPlayingModuleWhatTheSettersWould) {
+    checkCopies<Whole<OscA, 10>>("OscA");
+    checkCopies<Whole<OscB, 9>>("OscB");
+    checkCopies<Whole<MasterOsc, 5>>("MasterOsc");
+    checkCopies<Whole<SpectralOsc, 10>>("SpectralOsc");
+    checkCopies<Whole<FormantOsc, 7>>("FormantOsc");
+    checkCopies<Whole<OscSlvB, 5>>("OscSlvB");
+    checkCopies<Whole<OscSlvC, 4>>("OscSlvC");
+    checkCopies<Whole<OscSlvE, 4>>("OscSlvE");
+}
+
 } // namespace
 } // namespace zarn

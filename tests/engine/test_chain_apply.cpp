@@ -1243,6 +1243,36 @@ TEST(ChainApply, BlocksAreComparedWholeAndMorphWordsReapplyTheFirstFive) {
     }
 }
 
+// A block is set on voice 0 and its settings copied to the voices that held voice 0's
+// settings; a voice whose settings differ takes the setters itself and keeps what they
+// leave alone (here a mute knob that no row sets).
+TEST(ChainApply, AVoiceWhoseBlockDiffersTakesTheSettersItself) {
+    const auto c = makeChain();
+    const Patch p = initPatch();
+    c->setPatch(p);
+    c->voices[5].oscA[0].setParam(OscA::Param::mute, 1);
+    c->voices[9].slaveB[1].setParam(OscSlvB::Param::mute, 1);
+    const int32 coarseBefore = c->voices[5].oscA[0].word(OscA::Param::coarse);
+    const int32 detuneBefore = c->voices[9].slaveB[1].word(OscSlvB::Param::detune);
+    Patch q = p;
+    q.osc[0].coarse = 70;
+    q.slv[1].detune = 70;
+    c->setPatch(q);
+    OscA mutedOsc = c->voices[0].oscA[0];
+    mutedOsc.setParam(OscA::Param::mute, 1);
+    OscSlvB mutedSlave = c->voices[0].slaveB[1];
+    mutedSlave.setParam(OscSlvB::Param::mute, 1);
+    for (int v = 0; v < Chain::kVoices; ++v) {
+        const Voice& x = c->voices[v];
+        EXPECT_TRUE(x.oscA[0].sameSettings(v == 5 ? mutedOsc : c->voices[0].oscA[0])) << v;
+        EXPECT_TRUE(x.slaveB[1].sameSettings(v == 9 ? mutedSlave : c->voices[0].slaveB[1])) << v;
+        EXPECT_TRUE(x.oscB[0].sameSettings(c->voices[0].oscB[0])) << v;
+    }
+    // The moved knobs reached the voices.
+    EXPECT_NE(c->voices[5].oscA[0].word(OscA::Param::coarse), coarseBefore);
+    EXPECT_NE(c->voices[9].slaveB[1].word(OscSlvB::Param::detune), detuneBefore);
+}
+
 TEST(ChainApply, GroupsRunEverySetterOfTheirRow) {
     // An unread field of a group re-applies the group; a gain stage term beyond the
     // count re-loads the stage.
