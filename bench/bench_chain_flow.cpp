@@ -5,17 +5,24 @@
 //   B  shared synthesis, 32 voices of the same carrier;
 //   C  per-voice synthesis, 16 voices with every source, filter and block module on;
 // set-up A also with fewer notes held, none, and none on a silent input, where the
-// stages of the idle voices and blocks rest.
+// stages of the idle voices and blocks rest; and two shipped presets as the plug-in
+// comparison plays them: the default preset with 4 voices, and a per-voice preset
+// with a phaser and a chorus in every block at 16 voices, playing and idle.
 // "audio_s_cpu" is CPU seconds per second of audio.
 #include "engine/chain.h"
+#include "patch/preset.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -131,13 +138,18 @@ const Fields kEverything = {
     {"olfo1.type", "1"},
     {"olfo2.type", "3"}};
 
-void runChain(benchmark::State& state, const Patch& p, int notes, bool silent = false) {
+// The keys the plug-in comparison plays, in order.
+constexpr int kKeys[] = {48, 52, 55, 59, 60, 64, 67, 71, 72, 76, 79, 83, 84, 88, 91, 95};
+
+void runChain(benchmark::State& state, const Patch& p, int notes, bool silent = false,
+              bool comparisonKeys = false) {
     auto signal = makeSignal();
     if (silent) signal.fill(0);
     const auto chain = std::make_unique<Chain>();
     chain->setPatch(p);
     chain->reset(1);
-    for (int i = 0; i < notes; ++i) chain->polyAllocator.noteOn(36 + 2 * i);
+    for (int i = 0; i < notes; ++i)
+        chain->polyAllocator.noteOn(comparisonKeys ? kKeys[i] : 36 + 2 * i);
     std::size_t i = 0;
     for (int n = 0; n < 9600; ++n, i = (i + 1) & (signal.size() - 1))
         chain->processSample(signal[i], signal[i]);
@@ -175,6 +187,38 @@ void BM_ChainC_Everything16(benchmark::State& state) {
     runChain(state, patchOf(kEverything, {{"arch.synthesis", "0"}, {"midi.voices", "16"}}), 16);
 }
 BENCHMARK(BM_ChainC_Everything16);
+
+// A shipped preset's patch with its own knob settings and `voices` voices.
+Patch shippedPatch(const std::string& id, int voices) {
+    std::ifstream file(std::string(ZARN_PRESET_DIR) + "/" + id + ".json");
+    std::stringstream text;
+    text << file.rdbuf();
+    Preset preset;
+    std::string err;
+    if (!parsePreset(text.str(), preset, err)) throw std::runtime_error(id + ": " + err);
+    Controls controls = presetControls(preset);
+    controls.voices = voices;
+    return makePatch(preset, controls);
+}
+
+// The default preset (Deep Vocoder) at 4 voices with range(0) notes held.
+void BM_ChainPreset0_Voices4(benchmark::State& state) {
+    runChain(state, shippedPatch("wp-vocoder", 4), static_cast<int>(state.range(0)), false, true);
+}
+BENCHMARK(BM_ChainPreset0_Voices4)->ArgName("notes")->Arg(4)->Arg(0);
+
+// The per-voice preset of the comparison (BasicVocoder) at 16 voices with range(0)
+// notes held, on the voice (range(1) 0) or on silence (1).
+void BM_ChainPerVoicePreset_Voices16(benchmark::State& state) {
+    runChain(state, shippedPatch("basic-vocoder", 16), static_cast<int>(state.range(0)),
+             state.range(1) != 0, true);
+}
+BENCHMARK(BM_ChainPerVoicePreset_Voices16)
+    ->ArgNames({"notes", "silent"})
+    ->Args({16, 0})
+    ->Args({4, 0})
+    ->Args({0, 0})
+    ->Args({0, 1});
 
 // The Chain's synthesis banks alone: n banks fed a carrier per island sample,
 // with the band step on every fourth sample (the analysis is not included).

@@ -109,11 +109,13 @@ void BM_Phaser16_Single(benchmark::State& state) {
 }
 BENCHMARK(BM_Phaser16_Single);
 
+// The first range(0) of the sixteen in one batch call, as when only some blocks sound.
 void BM_Phaser16_Each(benchmark::State& state, Phaser::Lanes lanes) {
     if (!Phaser::lanesAvailable(lanes)) {
         state.SkipWithError("not on this processor");
         return;
     }
+    const int n = static_cast<int>(state.range(0));
     const auto signal = makeSignal();
     auto ph = makePhasers();
     Phaser* ptr[kBlocks];
@@ -124,14 +126,24 @@ void BM_Phaser16_Each(benchmark::State& state, Phaser::Lanes lanes) {
     std::size_t i = 0;
     for (auto _ : state) {
         int32 x[kBlocks];
-        for (int j = 0; j < kBlocks; ++j) x[j] = signal[(i + 37 * j) & (signal.size() - 1)];
-        Phaser::processEach(lanes, ptr, kBlocks, x, cf, sp);
+        for (int j = 0; j < n; ++j) x[j] = signal[(i + 37 * j) & (signal.size() - 1)];
+        Phaser::processEach(lanes, ptr, n, x, cf, sp);
         benchmark::DoNotOptimize(x);
         i = (i + 1) & (signal.size() - 1);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_Phaser16_Each, portable, Phaser::Lanes::portable);
-BENCHMARK_CAPTURE(BM_Phaser16_Each, avx512, Phaser::Lanes::avx512);
+BENCHMARK_CAPTURE(BM_Phaser16_Each, portable, Phaser::Lanes::portable)
+    ->ArgName("phasers")
+    ->Arg(16)
+    ->Arg(4)
+    ->Arg(2)
+    ->Arg(1);
+BENCHMARK_CAPTURE(BM_Phaser16_Each, avx512, Phaser::Lanes::avx512)
+    ->ArgName("phasers")
+    ->Arg(16)
+    ->Arg(4)
+    ->Arg(2)
+    ->Arg(1);
 
 } // namespace

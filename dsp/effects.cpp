@@ -112,15 +112,6 @@ void StereoChorus::wake() {
     if (tapsBehind) placeTaps();
 }
 
-void StereoChorus::restSample() {
-    // The taps read only zeros here: they follow the LFO when the line is read again.
-    if (controlDue(count)) {
-        lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
-        tapsBehind = 1;
-    }
-    writePos = (writePos - 1) & (kLength - 1);
-}
-
 void StereoChorus::reset(uint32 state) {
     for (auto& w : line) w = 0;
     for (auto& tap : taps) tap = {};
@@ -195,10 +186,9 @@ void Phaser::controlTick(int cfMod, int spreadMod) {
     placeStages(phase, cfMod, spreadMod);
 }
 
-void Phaser::restSample(int cfMod, int spreadMod) {
+void Phaser::passTick(int cfMod, int spreadMod) {
     // The stages hold zeros here: only the last tick's frequency and damping will be
     // heard, placed when the stages run again or a setter changes their words.
-    if (!controlDue(count)) return;
     behind = {lfoPhase, cfMod, spreadMod, 1};
     lfoPhase =
         static_cast<int32>((int64{lfoPhase} + words[static_cast<int>(Param::rate)]) & 0xFFFFFF);

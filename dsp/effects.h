@@ -63,7 +63,14 @@ class StereoChorus {
     // and changes only what restSample changes.
     bool atRest() const;
     // processSample(0) on a chorus at rest: the LFO and the write position move on.
-    void restSample();
+    void restSample() {
+        // The taps read only zeros here: they follow the LFO when the line is read again.
+        if (controlDue(count)) {
+            lfoPhase = static_cast<int32>((int64{lfoPhase} + rateWord) & 0xFFFFFF);
+            tapsBehind = 1;
+        }
+        writePos = (writePos - 1) & (kLength - 1);
+    }
     // Places the taps that restSample left behind the LFO: due before the first
     // processSample after restSample.
     void wake();
@@ -139,8 +146,11 @@ class Phaser {
     // Whether every stage state and the fed-back output are zero: then
     // processSample(0, ...) gives 0 and changes only what restSample changes.
     bool atRest() const;
-    // processSample(0, cfMod, spreadMod) on a phaser at rest: the LFO moves on.
-    void restSample(int cfMod, int spreadMod);
+    // processSample(0, cfMod, spreadMod) on a phaser at rest: the LFO moves on. Inline,
+    // as most samples pass no control tick.
+    void restSample(int cfMod, int spreadMod) {
+        if (controlDue(count)) passTick(cfMod, spreadMod);
+    }
     // Places the stages of the last control tick that restSample passed: due before
     // the first processSample after restSample (the setters do it themselves).
     void wake();
@@ -167,6 +177,8 @@ class Phaser {
 
     // The stage frequency and damping of a control tick at LFO phase `phase`.
     void placeStages(int32 phase, int cfMod, int spreadMod);
+    // The control tick of restSample: the LFO moves on, the stages are placed later.
+    void passTick(int cfMod, int spreadMod);
 
     template <int K>
     static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,

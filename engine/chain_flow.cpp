@@ -455,9 +455,11 @@ void Chain::voiceCarriers(int n, int32* out) {
 // one that ran on a zero input is marked when it has come to rest. Out of line, so
 // that the road of the playing blocks stays as short as it was.
 [[gnu::noinline]] void Chain::quietPhasers(int n, int32* a, bool look) {
-    Phaser* ph[kBlocks] = {};
-    int32 x[kBlocks] = {}, cf[kBlocks] = {}, spread[kBlocks] = {};
-    int at[kBlocks] = {};
+    // Entries 0..m-1 are filled and read: clearing the arrays would cost more than
+    // the steps of the resting phasers.
+    Phaser* ph[kBlocks];
+    int32 x[kBlocks], cf[kBlocks], spread[kBlocks];
+    int at[kBlocks];
     int m = 0;
     for (int j = 0; j < n; ++j) {
         Phaser& phaser = blocks[j].ph;
@@ -476,6 +478,7 @@ void Chain::voiceCarriers(int n, int32* out) {
         x[m] = a[j];
         at[m++] = j;
     }
+    if (m == 0) return;
     Phaser::processEach(ph, m, x, cf, spread);
     for (int i = 0; i < m; ++i) {
         const int j = at[i];
