@@ -529,7 +529,7 @@ TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
     const double rate = GetParam();
     const int n = 512;
     const int before = int(2 * rate) / n, after = int(2.5 * rate) / n;
-    const auto rmsAfter = [&](int preset, float huge, bool hardware) {
+    const auto powerAfter = [&](int preset, float huge, bool hardware) {
         auto in = make(rate, n);
         LilvNode* uri = world().node((kUri + ":preset" + std::to_string(preset + 1)).c_str());
         EXPECT_TRUE(in->applyPreset(uri));
@@ -557,18 +557,25 @@ TEST_P(Host, TheHardwareRoadRecoversFromHugeInput) {
                        double(r[std::size_t(i)]) * r[std::size_t(i)];
             }
         }
-        return std::sqrt(sum / (2.0 * after * n));
+        return sum / (2.0 * after * n);
+    };
+    // Each instance draws its own noise seed, which alone moves preset 0's level by up to
+    // 2.6 dB either way: a road's level is the power of three instances.
+    const auto rms = [&](int preset, float huge, bool hardware) {
+        double power = 0;
+        for (int k = 0; k < 3; ++k) power += powerAfter(preset, huge, hardware);
+        return std::sqrt(power / 3);
     };
     const auto db = [](double a, double b) { return 20 * std::log10(a / b); };
     // Preset 0's compressed, slow-released voice stays up to 3.5 dB louder for those
     // seconds after a full-scale burst on either road; preset 9 lets go at once.
     for (int preset : {0, 9}) {
-        const double ideal = rmsAfter(preset, std::numeric_limits<float>::max(), false);
-        const double ordinary = rmsAfter(preset, 0.0f, true);
+        const double ideal = rms(preset, std::numeric_limits<float>::max(), false);
+        const double ordinary = rms(preset, 0.0f, true);
         ASSERT_GT(ideal, 1e-4) << preset;
         ASSERT_GT(ordinary, 1e-4) << preset;
         for (float huge : {std::numeric_limits<float>::max(), 1e30f}) {
-            const double hardware = rmsAfter(preset, huge, true);
+            const double hardware = rms(preset, huge, true);
             EXPECT_NEAR(db(hardware, ideal), 0.0, 3.0) << "preset " << preset << " after " << huge;
             if (preset == 9) {
                 EXPECT_NEAR(db(hardware, ordinary), 0.0, 3.0) << "after " << huge;
