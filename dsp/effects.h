@@ -167,6 +167,8 @@ class Phaser {
 
     // The stage frequency and damping of a control tick at LFO phase `phase`.
     void placeStages(int32 phase, int cfMod, int spreadMod);
+    // Every word from its knob.
+    void update();
 
     template <int K>
     static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,
@@ -192,6 +194,7 @@ class Phaser {
         int32 due = 0;
     } behind;
     int count = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Drive-dependent polynomial shaper: a soft clip at low drive that becomes a fold
