@@ -395,6 +395,7 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
 
 FilterF::FilterF() {
     setDefaults(*this);
+    update();
     reset();
 }
 
@@ -410,6 +411,7 @@ constexpr WordRow<FilterF> FilterF::wordRows[] = {
 
 void FilterF::update() {
     prow::update(wordRows, *this, knobs);
+    overrides = 0;
 }
 
 void FilterF::setParam(Param p, int value) {
@@ -418,7 +420,10 @@ void FilterF::setParam(Param p, int value) {
 }
 
 void FilterF::setValue(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0))
+        prow::updateChanged(wordRows, *this, knobs, p, moved, overrides);
 }
 
 int32 FilterF::word(Param p) const {
@@ -426,8 +431,9 @@ int32 FilterF::word(Param p) const {
 }
 
 void FilterF::setWord(Param p, int32 w) {
-    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance && resWord > kKickThreshold)
-        fb = kKick;
+    if (!prow::setWord(wordRows, *this, p, w)) return;
+    if (p == Param::resonance && resWord > kKickThreshold) fb = kKick;
+    prow::noteOverride(wordRows, *this, knobs, p, overrides);
 }
 
 void FilterF::reset() {
@@ -506,6 +512,7 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
 
 EqShelving::EqShelving() {
     setDefaults(*this);
+    update();
 }
 
 void EqShelving::update() {
@@ -513,6 +520,7 @@ void EqShelving::update() {
     gainWord = word(Param::gain);
     inWord = word(Param::inputLvl);
     coefficients();
+    overrides = 0;
 }
 
 // All-pass coefficient (t - 1)/(t + 1): a cut moves the corner by the gain so
@@ -541,7 +549,9 @@ void EqShelving::coefficients() {
 }
 
 void EqShelving::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes nothing unless setWord overrode a word.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 // The words of word(); setWord recomputes the all-pass coefficient from them.
@@ -571,8 +581,14 @@ void EqShelving::setWord(Param p, int32 w) {
         inWord = prow::written(w);
         break;
     default:
-        break;
+        return;
     }
+    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
+    const int32 held = p == Param::freq ? tanWord : p == Param::gain ? gainWord : inWord;
+    if (held == word(p))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
 }
 
 int32 EqShelving::processSample(int32 x) {

@@ -237,6 +237,7 @@ class FilterF {
     int32 s1 = 0, s2 = 0, s3 = 0, s4 = 0;
     int32 fb = 0;
     int count = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // First-order shelving equaliser built on an all-pass section.
@@ -268,7 +269,8 @@ class EqShelving {
     int32 coefA = 0;
     int32 shelfGain = 0;
     int32 inWord = 0;
-    int32 z = 0; // half the all-pass state
+    int32 z = 0;                   // half the all-pass state
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Second-order peaking equaliser on an all-pass lattice; its coefficients glide

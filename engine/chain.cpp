@@ -163,6 +163,7 @@ bool Chain::routesDiffer(const Patch& p) const {
 }
 
 void Chain::resolveRoutes() {
+    routesResolved = true;
     // Not one of the named routes, so its constant is the plain level 64: zero.
     ogcRoute = Route{patch.ogcCtl, 0, 64, 0};
     const auto offset = [this](const int32* w) {

@@ -267,6 +267,9 @@ class Chain {
     // Per oscillator and slave block (numbered as applyMorphWords does): whether the
     // last application ran a setter of its modules.
     bool blockSet[5] = {};
+    // Whether resolveRoutes has run: after that, only a change of what it reads
+    // calls it again (a reset's forced application leaves the routes as they are).
+    bool routesResolved = false;
     int32 controlPhase = 0;
     // The resolved flow routes: per voice the byte offset, inside this Chain, of
     // the word each reads (offsets rather than pointers, so that two Chains of

@@ -819,7 +819,7 @@ void Chain::applyParams(const Patch& p, bool force) {
     for (int i = 0; i < 2; ++i)
         kindsChanged = kindsChanged || p.lfo[i].slaveKind != patch.lfo[i].slaveKind ||
                        p.olfo[i].slaveKind != patch.olfo[i].slaveKind;
-    const bool routesChanged = force || routesDiffer(p);
+    const bool routesChanged = !routesResolved || routesDiffer(p);
     if (&p != &patch) patch = p;
     if (routesChanged) resolveRoutes();
     if (!force && kindsChanged) setLfoKinds();

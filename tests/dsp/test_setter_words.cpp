@@ -138,6 +138,7 @@ TEST(SetterWords, AnySequenceOfSettersEndsAsAFreshModuleWithTheSameSettings) {
     checkSequences<Whole<VocalFilter, 9>>("VocalFilter");
     checkSequences<Whole<FilterC, 3>>("FilterC");
     checkSequences<Whole<FilterD, 4>>("FilterD");
+    checkSequences<Whole<EqShelving, 5>>("EqShelving");
     checkSequences<Whole<Phaser, 11>>("Phaser");
     checkSequences<Each<DrumSynth, 16>>("DrumSynth");
     checkSequences<Bank>("OscSineBank");
