@@ -267,8 +267,13 @@ class Chain {
     // Per oscillator and slave block (numbered as applyMorphWords does): whether the
     // last application ran a setter of its modules.
     bool blockSet[5] = {};
-    // Whether resolveRoutes has run: after that, only a change of what it reads
-    // calls it again (a reset's forced application leaves the routes as they are).
+    // Whether a forced application has run: after that the knobs of every module
+    // of a block hold heldOsc or heldSlv, the record its setters last took, so a
+    // later one (a reset's) may treat an unchanged block as an incremental one does.
+    bool settingsApplied = false;
+    // Whether resolveRoutes has run, and what it read: the routes (the output gain
+    // control's slot unused), "ogc.ctl" and the synthesis mode. Only a change of
+    // these calls it again; a reset's forced application leaves the routes alone.
     bool routesResolved = false;
     int32 controlPhase = 0;
     // The resolved flow routes: per voice the byte offset, inside this Chain, of
@@ -278,6 +283,11 @@ class Chain {
     int32 routeAt[kVoices][kFlowRoutes] = {};
     int32 routeFixed[kFlowRoutes] = {};
     Route ogcRoute;
+    Route resolvedFrom[kFlowRoutes] = {};
+    int32 resolvedOgcCtl = 0;
+    int32 resolvedSynthesis = 0;
+    OscParams heldOsc[2] = {};
+    SlaveParams heldSlv[3] = {};
     int32 noSourceWord = 0;
     // The stages that the flow has found exactly at rest, every state word zero, so
     // that a zero input gives zero and leaves them as they are. While their input

@@ -773,7 +773,7 @@ void Chain::applyParams(const Patch& p, bool force) {
 
     const bool morphChanged = force || p.morphWords != patch.morphWords;
     for (int n = 0; n < 2; ++n) {
-        const bool same = !force && p.osc[n] == patch.osc[n];
+        const bool same = settingsApplied && p.osc[n] == heldOsc[n];
         // The timbre row sets a FormantOsc of the block later on.
         blockSet[n] = force || p.oscTimbre[n] != patch.oscTimbre[n];
         if (same && !blockDue(p, n, morphChanged)) continue;
@@ -785,9 +785,10 @@ void Chain::applyParams(const Patch& p, bool force) {
                 applyOscBlock(v, n, p.osc[n]);
             applyMorphWords(p, n, v);
         }
+        heldOsc[n] = p.osc[n];
     }
     for (int n = 0; n < 3; ++n) {
-        const bool same = !force && p.slv[n] == patch.slv[n];
+        const bool same = settingsApplied && p.slv[n] == heldSlv[n];
         blockSet[2 + n] = force;
         if (same && !blockDue(p, 2 + n, morphChanged)) continue;
         blockSet[2 + n] = true;
@@ -798,6 +799,7 @@ void Chain::applyParams(const Patch& p, bool force) {
                 applySlaveBlock(v, n, p.slv[n]);
             applyMorphWords(p, 2 + n, v);
         }
+        heldSlv[n] = p.slv[n];
     }
 
     rows::applyRows(*this, p, force, sineBankRows());
@@ -819,13 +821,14 @@ void Chain::applyParams(const Patch& p, bool force) {
     for (int i = 0; i < 2; ++i)
         kindsChanged = kindsChanged || p.lfo[i].slaveKind != patch.lfo[i].slaveKind ||
                        p.olfo[i].slaveKind != patch.olfo[i].slaveKind;
-    const bool routesChanged = !routesResolved || routesDiffer(p);
+    const bool routesChanged = routesDiffer(p);
     if (&p != &patch) patch = p;
     if (routesChanged) resolveRoutes();
     if (!force && kindsChanged) setLfoKinds();
 
     // 7. The ramps take their new targets.
     rampAfterApply(force);
+    settingsApplied = settingsApplied || force;
 }
 
 // ============================================================================
