@@ -241,7 +241,9 @@ void Chain::reset(uint32 seed) {
     resetArchive();
     resetMore();
     setLfoKinds();
+    reapplying = true;
     applyParams(patch, true);
+    reapplying = false;
 
     // 7. Counters and signal words.
     sharedSum = 0;

@@ -275,6 +275,8 @@ class Chain {
     // control's slot unused), "ogc.ctl" and the synthesis mode. Only a change of
     // these calls it again; a reset's forced application leaves the routes alone.
     bool routesResolved = false;
+    // Set while reset applies the patch again over the settings already in place.
+    bool reapplying = false;
     int32 controlPhase = 0;
     // The resolved flow routes: per voice the byte offset, inside this Chain, of
     // the word each reads (offsets rather than pointers, so that two Chains of

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace zarn::rows {
@@ -177,9 +178,24 @@ void applyPerReceiver(Chain& c, const Patch& p, bool force, const Table<N>& t,
         due[count++] = i;
     }
     if (count == 0) return;
-    for (Receiver& r : receivers)
+    const auto apply = [&](Receiver& r) {
         for (std::size_t k = 0; k < count; ++k)
             call(t.rows[due[k]], r, Args{values[k], t.rows[due[k]].index, force, p});
+    };
+    std::size_t first = 0;
+    if (force && c.reapplying) {
+        // Every receiver holds the same settings (each setter, glide and morph word
+        // reaches all of them alike), and a setter's effect depends on the settings it
+        // finds, not on the running state: when the reset's application leaves the
+        // first receiver as it was, byte for byte (as it does where no glide or morph
+        // word has moved a word), it would leave every other one as it was too.
+        alignas(Receiver) unsigned char before[sizeof(Receiver)];
+        std::memcpy(before, &receivers[0], sizeof(Receiver));
+        apply(receivers[0]);
+        if (std::memcmp(before, &receivers[0], sizeof(Receiver)) == 0) return;
+        first = 1;
+    }
+    for (std::size_t i = first; i < M; ++i) apply(receivers[i]);
 }
 
 template <std::size_t N>
