@@ -109,7 +109,7 @@ const auto& synthesisRows() {
 
 #undef BAND
 
-// ---- Sine bank and noise colours, each voice ----
+// ---- Sine bank and noise colours: one loop over the voices ----
 void setPartial(Voice& v, const Args& a) {
     using P = OscSineBank::Param;
     v.sineBank.setParam(P::detune, a.index, a[0]);
@@ -802,7 +802,7 @@ void Chain::applyParams(const Patch& p, bool force) {
         heldSlv[n] = p.slv[n];
     }
 
-    rows::applyRows(*this, p, force, sineBankRows());
+    rows::applyPerVoice(*this, p, force, sineBankRows());
     applyCarrierMixers(*this, p);
     rows::applyPerVoice(*this, p, force, voiceGroup1Rows());
     rows::applyRows(*this, p, force, carrierRows());
