@@ -267,16 +267,6 @@ class Chain {
     // Per oscillator and slave block (numbered as applyMorphWords does): whether the
     // last application ran a setter of its modules.
     bool blockSet[5] = {};
-    // Whether a forced application has run: after that the knobs of every module
-    // of a block hold heldOsc or heldSlv, the record its setters last took, so a
-    // later one (a reset's) may treat an unchanged block as an incremental one does.
-    bool settingsApplied = false;
-    // Whether resolveRoutes has run, and what it read: the routes (the output gain
-    // control's slot unused), "ogc.ctl" and the synthesis mode. Only a change of
-    // these calls it again; a reset's forced application leaves the routes alone.
-    bool routesResolved = false;
-    // Set while reset applies the patch again over the settings already in place.
-    bool reapplying = false;
     int32 controlPhase = 0;
     // The resolved flow routes: per voice the byte offset, inside this Chain, of
     // the word each reads (offsets rather than pointers, so that two Chains of
@@ -285,11 +275,6 @@ class Chain {
     int32 routeAt[kVoices][kFlowRoutes] = {};
     int32 routeFixed[kFlowRoutes] = {};
     Route ogcRoute;
-    Route resolvedFrom[kFlowRoutes] = {};
-    int32 resolvedOgcCtl = 0;
-    int32 resolvedSynthesis = 0;
-    OscParams heldOsc[2] = {};
-    SlaveParams heldSlv[3] = {};
     int32 noSourceWord = 0;
     // The stages that the flow has found exactly at rest, every state word zero, so
     // that a zero input gives zero and leaves them as they are. While their input
@@ -309,6 +294,23 @@ class Chain {
     };
     Resting resting;
     bool skipAtRest = true;
+    // The patch application's own records, kept apart from what the flow reads every
+    // sample.
+    // Whether a forced application has run: after that the knobs of every module of
+    // a block hold heldOsc or heldSlv, the record its setters last took, so a later
+    // one (a reset's) may treat an unchanged block as an incremental one does.
+    bool settingsApplied = false;
+    // Whether resolveRoutes has run, and what it read: the routes (the output gain
+    // control's slot unused), "ogc.ctl" and the synthesis mode. Only a change of
+    // these calls it again; a reset's forced application leaves the routes alone.
+    bool routesResolved = false;
+    // Set while reset applies the patch again over the settings already in place.
+    bool reapplying = false;
+    Route resolvedFrom[kFlowRoutes] = {};
+    int32 resolvedOgcCtl = 0;
+    int32 resolvedSynthesis = 0;
+    OscParams heldOsc[2] = {};
+    SlaveParams heldSlv[3] = {};
 
     // ---- construction and reset ----
     Chain();
