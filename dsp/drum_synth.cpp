@@ -98,7 +98,13 @@ constexpr ParamRow<DrumSynth> DrumSynth::paramRows[] = {
 };
 
 void DrumSynth::setParam(Param p, int value) {
-    if (prow::setKnob(paramRows, *this, p, value)) setWord(p, word(p));
+    // Each knob drives its own word alone: one set again to what it holds changes
+    // nothing unless setWord overrode that word.
+    const int i = static_cast<int>(p);
+    if (i < 0 || i >= static_cast<int>(std::size(paramRows))) return;
+    const int before = this->*paramRows[i].knob;
+    prow::setKnob(paramRows, *this, p, value);
+    if (this->*paramRows[i].knob != before || (overrides >> i & 1) != 0) setWord(p, word(p));
 }
 
 int32 DrumSynth::word(Param p) const {
@@ -127,9 +133,14 @@ void DrumSynth::setWord(Param p, int32 w) {
         break;
     }
     default: // the words that are stored as they come; the filter type and mute have none
-        prow::setWord(paramRows, *this, p, w);
+        if (prow::setWord(paramRows, *this, p, w) < 0) return;
         break;
     }
+    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
+    if (w == word(p))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
 }
 
 void DrumSynth::reset() {

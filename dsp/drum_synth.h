@@ -92,6 +92,8 @@ class DrumSynth {
     int32 f1a = 0, f1b = 0;
     int32 f2a = 0, f2b = 0;
     int32 clickState = 0;
+    // The Params whose derived words differ from their knobs' words, one bit each.
+    prow::Overrides overrides = 0;
 };
 
 } // namespace zarn

@@ -139,6 +139,7 @@ Phaser::Feedback Phaser::feedbackWords(int w) {
 
 Phaser::Phaser() {
     setDefaults(*this);
+    update();
     reset();
 }
 
@@ -159,10 +160,16 @@ constexpr int32 (*const Phaser::laws[])(int) = {
 
 void Phaser::setParam(Param p, int value) {
     wake();
-    if (storeKnob(params, knobs, p, value) < 0) return;
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
+}
+
+void Phaser::update() {
     for (std::size_t i = 0; i < std::size(laws); ++i)
         if (laws[i]) words[i] = laws[i](knobs[i]);
     fb = feedbackWords(words[static_cast<int>(Param::feedback)]);
+    overrides = 0;
 }
 
 int32 Phaser::word(Param p) const {
@@ -177,6 +184,11 @@ void Phaser::setWord(Param p, int32 w) {
     wake();
     words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
+    const prow::Overrides bit = prow::Overrides{1} << i;
+    if (words[i] == laws[i](knobs[i]))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
 }
 
 void Phaser::controlTick(int cfMod, int spreadMod) {

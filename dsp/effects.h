@@ -179,6 +179,8 @@ class Phaser {
     void placeStages(int32 phase, int cfMod, int spreadMod);
     // The control tick of restSample: the LFO moves on, the stages are placed later.
     void passTick(int cfMod, int spreadMod);
+    // Every word from its knob.
+    void update();
 
     template <int K>
     static void processGroup(Phaser* const* ph, int32* x, const int32* cfMod,
@@ -204,6 +206,7 @@ class Phaser {
         int32 due = 0;
     } behind;
     int count = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Drive-dependent polynomial shaper: a soft clip at low drive that becomes a fold

@@ -116,12 +116,19 @@ int32 FilterB::processSample(int32 x) {
 
 FilterC::FilterC() {
     setDefaults(*this);
+    update();
+}
+
+void FilterC::update() {
+    freqWord = vt::kSvfFreq[knobs[0]];
+    setResonanceWord(knob::linear(knobs[1]));
+    overrides = 0;
 }
 
 void FilterC::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) < 0) return;
-    freqWord = vt::kSvfFreq[knobs[0]];
-    setResonanceWord(knob::linear(knobs[1]));
+    // A knob set again to what it holds changes nothing unless setWord overrode a word.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 void FilterC::setResonanceWord(int32 r) {
@@ -145,7 +152,16 @@ void FilterC::setWord(Param p, int32 w) {
         gainWord = store(mul(freqWord, damp2));
     } else if (p == Param::resonance) {
         setResonanceWord(prow::written(w));
+    } else {
+        return;
     }
+    // The damping words follow the resonance word alone, which is not kept: its bit
+    // says whether the word they were made from is the knob's.
+    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
+    if (prow::written(w) == word(p))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
 }
 
 SvfOutputs FilterC::processSample(int32 x) {
@@ -165,6 +181,7 @@ SvfOutputs FilterC::processSample(int32 x) {
 
 FilterD::FilterD() {
     setDefaults(*this);
+    update();
     reset();
 }
 
@@ -178,10 +195,16 @@ constexpr WordRow<FilterD> FilterD::wordRows[] = {
 void FilterD::update() {
     prow::update(wordRows, *this, knobs);
     inGain = kMax - (resWord >> 1);
+    overrides = 0;
 }
 
 void FilterD::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one;
+    // every other word is already its knob's.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) < 0 || !(moved || overrides != 0)) return;
+    prow::updateChanged(wordRows, *this, knobs, p, moved, overrides);
+    inGain = kMax - (resWord >> 1);
 }
 
 int32 FilterD::word(Param p) const {
@@ -189,8 +212,9 @@ int32 FilterD::word(Param p) const {
 }
 
 void FilterD::setWord(Param p, int32 w) {
-    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance)
-        inGain = kMax - (resWord >> 1);
+    if (!prow::setWord(wordRows, *this, p, w)) return;
+    if (p == Param::resonance) inGain = kMax - (resWord >> 1);
+    prow::noteOverride(wordRows, *this, knobs, p, overrides);
 }
 
 void FilterD::reset() {
@@ -371,6 +395,7 @@ int32 FilterE::processSample(int32 x, int32 key, int32 mod1, int32 mod2, int32 r
 
 FilterF::FilterF() {
     setDefaults(*this);
+    update();
     reset();
 }
 
@@ -386,6 +411,7 @@ constexpr WordRow<FilterF> FilterF::wordRows[] = {
 
 void FilterF::update() {
     prow::update(wordRows, *this, knobs);
+    overrides = 0;
 }
 
 void FilterF::setParam(Param p, int value) {
@@ -394,7 +420,10 @@ void FilterF::setParam(Param p, int value) {
 }
 
 void FilterF::setValue(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes no word unless setWord overrode one.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0))
+        prow::updateChanged(wordRows, *this, knobs, p, moved, overrides);
 }
 
 int32 FilterF::word(Param p) const {
@@ -402,8 +431,9 @@ int32 FilterF::word(Param p) const {
 }
 
 void FilterF::setWord(Param p, int32 w) {
-    if (prow::setWord(wordRows, *this, p, w) && p == Param::resonance && resWord > kKickThreshold)
-        fb = kKick;
+    if (!prow::setWord(wordRows, *this, p, w)) return;
+    if (p == Param::resonance && resWord > kKickThreshold) fb = kKick;
+    prow::noteOverride(wordRows, *this, knobs, p, overrides);
 }
 
 void FilterF::reset() {
@@ -482,6 +512,7 @@ int32 FilterF::processSample(int32 x, int32 key, int32 mod1, int32 mod2) {
 
 EqShelving::EqShelving() {
     setDefaults(*this);
+    update();
 }
 
 void EqShelving::update() {
@@ -489,6 +520,7 @@ void EqShelving::update() {
     gainWord = word(Param::gain);
     inWord = word(Param::inputLvl);
     coefficients();
+    overrides = 0;
 }
 
 // All-pass coefficient (t - 1)/(t + 1): a cut moves the corner by the gain so
@@ -517,7 +549,9 @@ void EqShelving::coefficients() {
 }
 
 void EqShelving::setParam(Param p, int value) {
-    if (storeKnob(params, knobs, p, value) >= 0) update();
+    // A knob set again to what it holds changes nothing unless setWord overrode a word.
+    const bool moved = prow::knobMoved(params, knobs, p, value);
+    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
 }
 
 // The words of word(); setWord recomputes the all-pass coefficient from them.
@@ -547,8 +581,14 @@ void EqShelving::setWord(Param p, int32 w) {
         inWord = prow::written(w);
         break;
     default:
-        break;
+        return;
     }
+    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
+    const int32 held = p == Param::freq ? tanWord : p == Param::gain ? gainWord : inWord;
+    if (held == word(p))
+        overrides &= ~bit;
+    else
+        overrides |= bit;
 }
 
 int32 EqShelving::processSample(int32 x) {

@@ -84,6 +84,7 @@ class FilterC {
 
   private:
     static const WordRow<FilterC> wordRows[3];
+    void update();
     void setResonanceWord(int32 r);
 
     std::array<int, 3> knobs{};
@@ -91,8 +92,9 @@ class FilterC {
     int32 damp = 0; // above a word only for setWord-made resonance words
     int32 damp2 = 0;
     int32 gainWord = 0;
-    int32 s1 = 0; // low-pass
-    int32 s2 = 0; // band-pass
+    int32 s1 = 0;                  // low-pass
+    int32 s2 = 0;                  // band-pass
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // State-variable filter with key tracking, frequency modulation and a cubic
@@ -126,7 +128,8 @@ class FilterD {
     int32 damp = 0;
     int32 s1 = 0;
     int32 s2 = 0;
-    int count = 0; // processSample calls since the last control step, 0..3
+    int count = 0;                 // processSample calls since the last control step, 0..3
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Multi-mode 12/24 dB state-variable filter with resonance modulation.
@@ -234,6 +237,7 @@ class FilterF {
     int32 s1 = 0, s2 = 0, s3 = 0, s4 = 0;
     int32 fb = 0;
     int count = 0;
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // First-order shelving equaliser built on an all-pass section.
@@ -265,7 +269,8 @@ class EqShelving {
     int32 coefA = 0;
     int32 shelfGain = 0;
     int32 inWord = 0;
-    int32 z = 0; // half the all-pass state
+    int32 z = 0;                   // half the all-pass state
+    prow::Overrides overrides = 0; // words that differ from their knobs' words
 };
 
 // Second-order peaking equaliser on an all-pass lattice; its coefficients glide

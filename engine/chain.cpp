@@ -156,11 +156,13 @@ const Route& routeAtOffset(const Patch& p, std::ptrdiff_t offset) {
 bool Chain::routesDiffer(const Patch& p) const {
     // What resolveRoutes reads: each route's source and constant, the output gain
     // control and the synthesis mode (which block a voice's output sources are in).
-    if (p.ogcCtl != patch.ogcCtl || p.archSynthesis != patch.archSynthesis) return true;
-    for (const std::ptrdiff_t offset : kFlowRouteOffsets) {
+    if (!routesResolved || p.ogcCtl != resolvedOgcCtl || p.archSynthesis != resolvedSynthesis)
+        return true;
+    for (int i = 0; i < kFlowRoutes; ++i) {
+        const std::ptrdiff_t offset = kFlowRouteOffsets[static_cast<std::size_t>(i)];
         if (offset < 0) continue;
         const Route& a = routeAtOffset(p, offset);
-        const Route& b = routeAtOffset(patch, offset);
+        const Route& b = resolvedFrom[i];
         if (a.src != b.src || a.constLevel != b.constLevel || a.constUnipolar != b.constUnipolar)
             return true;
     }
@@ -168,6 +170,13 @@ bool Chain::routesDiffer(const Patch& p) const {
 }
 
 void Chain::resolveRoutes() {
+    routesResolved = true;
+    resolvedOgcCtl = patch.ogcCtl;
+    resolvedSynthesis = patch.archSynthesis;
+    for (int i = 0; i < kFlowRoutes; ++i) {
+        const std::ptrdiff_t offset = kFlowRouteOffsets[static_cast<std::size_t>(i)];
+        if (offset >= 0) resolvedFrom[i] = routeAtOffset(patch, offset);
+    }
     // Not one of the named routes, so its constant is the plain level 64: zero.
     ogcRoute = Route{patch.ogcCtl, 0, 64, 0};
     const auto offset = [this](const int32* w) {
@@ -237,7 +246,9 @@ void Chain::reset(uint32 seed) {
     resetArchive();
     resetMore();
     setLfoKinds();
+    reapplying = true;
     applyParams(patch, true);
+    reapplying = false;
 
     // 7. Counters and signal words.
     sharedSum = 0;

@@ -311,6 +311,23 @@ class Chain {
     };
     Resting resting;
     bool skipAtRest = true;
+    // The patch application's own records, kept apart from what the flow reads every
+    // sample.
+    // Whether a forced application has run: after that the knobs of every module of
+    // a block hold heldOsc or heldSlv, the record its setters last took, so a later
+    // one (a reset's) may treat an unchanged block as an incremental one does.
+    bool settingsApplied = false;
+    // Whether resolveRoutes has run, and what it read: the routes (the output gain
+    // control's slot unused), "ogc.ctl" and the synthesis mode. Only a change of
+    // these calls it again; a reset's forced application leaves the routes alone.
+    bool routesResolved = false;
+    // Set while reset applies the patch again over the settings already in place.
+    bool reapplying = false;
+    Route resolvedFrom[kFlowRoutes] = {};
+    int32 resolvedOgcCtl = 0;
+    int32 resolvedSynthesis = 0;
+    OscParams heldOsc[2] = {};
+    SlaveParams heldSlv[3] = {};
 
     // ---- construction and reset ----
     Chain();

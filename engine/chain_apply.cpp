@@ -107,7 +107,7 @@ const auto& synthesisRows() {
 
 #undef BAND
 
-// ---- Sine bank and noise colours, each voice ----
+// ---- Sine bank and noise colours: one loop over the voices ----
 void setPartial(Voice& v, const Args& a) {
     using P = OscSineBank::Param;
     v.sineBank.setParam(P::detune, a.index, a[0]);
@@ -781,7 +781,7 @@ void Chain::applyParams(const Patch& p, bool force) {
 
     const bool morphChanged = force || p.morphWords != patch.morphWords;
     for (int n = 0; n < 2; ++n) {
-        const bool same = !force && p.osc[n] == patch.osc[n];
+        const bool same = settingsApplied && p.osc[n] == heldOsc[n];
         // The timbre row sets a FormantOsc of the block later on.
         blockSet[n] = force || p.oscTimbre[n] != patch.oscTimbre[n];
         if (same && !blockDue(p, n, morphChanged)) continue;
@@ -793,9 +793,10 @@ void Chain::applyParams(const Patch& p, bool force) {
                 applyOscBlock(v, n, p.osc[n]);
             applyMorphWords(p, n, v);
         });
+        heldOsc[n] = p.osc[n];
     }
     for (int n = 0; n < 3; ++n) {
-        const bool same = !force && p.slv[n] == patch.slv[n];
+        const bool same = settingsApplied && p.slv[n] == heldSlv[n];
         blockSet[2 + n] = force;
         if (same && !blockDue(p, 2 + n, morphChanged)) continue;
         blockSet[2 + n] = true;
@@ -806,9 +807,10 @@ void Chain::applyParams(const Patch& p, bool force) {
                 applySlaveBlock(v, n, p.slv[n]);
             applyMorphWords(p, 2 + n, v);
         });
+        heldSlv[n] = p.slv[n];
     }
 
-    rows::applyRows(*this, p, force, sineBankRows());
+    rows::applyPerVoice(*this, p, force, sineBankRows());
     applyCarrierMixers(*this, p);
     rows::applyPerVoice(*this, p, force, voiceGroup1Rows());
     rows::applyRows(*this, p, force, carrierRows());
@@ -827,13 +829,14 @@ void Chain::applyParams(const Patch& p, bool force) {
     for (int i = 0; i < 2; ++i)
         kindsChanged = kindsChanged || p.lfo[i].slaveKind != patch.lfo[i].slaveKind ||
                        p.olfo[i].slaveKind != patch.olfo[i].slaveKind;
-    const bool routesChanged = force || routesDiffer(p);
+    const bool routesChanged = routesDiffer(p);
     if (&p != &patch) patch = p;
     if (routesChanged) resolveRoutes();
     if (!force && kindsChanged) setLfoKinds();
 
     // 7. The ramps take their new targets.
     rampAfterApply(force);
+    settingsApplied = settingsApplied || force;
 }
 
 // ============================================================================

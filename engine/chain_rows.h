@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace zarn::rows {
 
@@ -197,6 +198,32 @@ template <std::size_t N> void applyRows(Chain& c, const Patch& p, bool force, co
     }
 }
 
+// For the reset's application, which writes settings already in place: every
+// receiver holds the same settings (each setter, glide and morph word reaches all of
+// them alike) and a setter's effect depends on the settings it finds, not on the
+// running state, so a row that leaves the first receiver as it was, byte for byte,
+// would leave every other one as it was too. Applies rows 0..count-1 to the first
+// receiver, keeps (in order, through keep(to, from)) those that changed it and
+// returns how many; commonly none, where no glide or morph word has moved a word.
+template <typename Receiver, typename ApplyRow, typename Keep>
+std::size_t rowsThatMove(Receiver& first, std::size_t count, ApplyRow applyRow, Keep keep) {
+    static_assert(std::is_trivially_copyable_v<Receiver>);
+    alignas(Receiver) unsigned char before[sizeof(Receiver)];
+    std::memcpy(before, &first, sizeof(Receiver));
+    for (std::size_t k = 0; k < count; ++k) applyRow(first, k);
+    if (std::memcmp(before, &first, sizeof(Receiver)) == 0) return 0;
+    // Some row moved a word: once more from where it stood, row by row.
+    std::memcpy(&first, before, sizeof(Receiver));
+    std::size_t moved = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        applyRow(first, k);
+        if (std::memcmp(before, &first, sizeof(Receiver)) == 0) continue;
+        std::memcpy(before, &first, sizeof(Receiver));
+        keep(moved++, k);
+    }
+    return moved;
+}
+
 // One loop over the receivers (the voices or the blocks) that applies every changed row
 // of the table to one receiver before going on to the next.
 template <std::size_t N, typename Receiver, std::size_t M, typename Call>
@@ -212,10 +239,20 @@ void applyPerReceiver(Chain& c, const Patch& p, bool force, const Table<N>& t,
         gather(t.resolved[i], p, values[count]);
         due[count++] = i;
     }
-    if (count == 0) return;
-    for (Receiver& r : receivers)
-        for (std::size_t k = 0; k < count; ++k)
-            call(t.rows[due[k]], r, Args{values[k], t.rows[due[k]].index, force, p});
+    const auto applyRow = [&](Receiver& r, std::size_t k) {
+        call(t.rows[due[k]], r, Args{values[k], t.rows[due[k]].index, force, p});
+    };
+    std::size_t first = 0;
+    if (force && c.reapplying && count > 0) {
+        count = rowsThatMove(receivers[0], count, applyRow, [&](std::size_t to, std::size_t from) {
+            if (to == from) return;
+            due[to] = due[from];
+            std::copy(std::begin(values[from]), std::end(values[from]), values[to]);
+        });
+        first = 1;
+    }
+    for (std::size_t i = first; i < M && count > 0; ++i)
+        for (std::size_t k = 0; k < count; ++k) applyRow(receivers[i], k);
 }
 
 template <std::size_t N>

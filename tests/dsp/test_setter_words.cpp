@@ -4,6 +4,8 @@
 // since the last setParam that recomputes them.
 #include "dsp/candidate_modules.h"
 #include "dsp/control_modules.h"
+#include "dsp/drum_synth.h"
+#include "dsp/effects.h"
 #include "dsp/filters.h"
 #include "dsp/osc_a.h"
 #include "dsp/oscillators.h"
@@ -27,6 +29,11 @@ template <class M, int N> struct Whole {
     void setParam(int p, int v) { m.setParam(static_cast<typename M::Param>(p), v); }
     void setWord(int p, int32 w) { m.setWord(static_cast<typename M::Param>(p), w); }
     int32 word(int p) const { return m.word(static_cast<typename M::Param>(p)); }
+};
+
+// A module whose setParam recomputes its own Param's word alone.
+template <class M, int N> struct Each : Whole<M, N> {
+    static int group(int p) { return p; }
 };
 
 // The sine bank: a setter recomputes its own partial's words only.
@@ -129,6 +136,11 @@ TEST(SetterWords, AnySequenceOfSettersEndsAsAFreshModuleWithTheSameSettings) {
     checkSequences<Whole<LfoSlave, 5>>("LfoSlave");
     checkSequences<Whole<FilterE, 10>>("FilterE");
     checkSequences<Whole<VocalFilter, 9>>("VocalFilter");
+    checkSequences<Whole<FilterC, 3>>("FilterC");
+    checkSequences<Whole<FilterD, 4>>("FilterD");
+    checkSequences<Whole<EqShelving, 5>>("EqShelving");
+    checkSequences<Whole<Phaser, 11>>("Phaser");
+    checkSequences<Each<DrumSynth, 16>>("DrumSynth");
     checkSequences<Bank>("OscSineBank");
 }
 

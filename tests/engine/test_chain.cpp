@@ -418,6 +418,50 @@ TEST(ChainReset, OneSeedGivesOneState) {
     EXPECT_FALSE(sameRunningState(*played, *fresh)) << "the seed reaches the start values";
 }
 
+// A reset writes again every word that glides and morph words had moved, on every
+// voice: caught mid-glide (one glide cancelled half way by a type change) and under
+// a morph word, a played Chain resets to what a reset Chain given the last patch
+// alone holds.
+TEST(ChainReset, GlidesAndMorphWordsInFlightLeaveNoTrace) {
+    const auto edited = [](Patch p, std::initializer_list<std::pair<const char*, const char*>> e) {
+        for (const auto& [field, value] : e) EXPECT_TRUE(setPatchField(p, field, value)) << field;
+        return p;
+    };
+    const Patch a = edited(initPatch(), {{"midi.voices", "8"},
+                                         {"cf.type", "1"},
+                                         {"lfo1.on", "1"},
+                                         {"lfo1.rate", "10"},
+                                         {"osc1.fine", "10"},
+                                         {"cf.freq", "20"},
+                                         {"noise.color", "10"}});
+    Patch b = edited(a, {{"lfo1.rate", "110"},
+                         {"osc1.fine", "100"},
+                         {"cf.freq", "120"},
+                         {"noise.color", "120"},
+                         {"sb.partial2.level", "20"}});
+    b.morphWords[2] = {patchValueIndex("route.osc1.pwm.amount"), 0x150000};
+    const Patch c = edited(b, {{"cf.type", "2"}});
+
+    ChainBox played;
+    ChainBox fresh;
+    played->setPatch(a);
+    for (int key = 0; key < 8; ++key) played->polyAllocator.noteOn(48 + 5 * key);
+    const auto run = [&](int samples) {
+        for (int n = 0; n < samples; ++n)
+            played->processSample((n * 0x91234 & 0x3FFFFF) - 0x200000, 0);
+    };
+    run(400);
+    played->setPatch(b);
+    run(40);
+    played->setPatch(c);
+    run(40);
+    played->reset(0xC0FFEE);
+    fresh->setPatch(c);
+    fresh->reset(0xC0FFEE);
+    EXPECT_TRUE(sameRunningState(*played, *fresh));
+    EXPECT_EQ(played->patch, fresh->patch);
+}
+
 TEST(ChainReset, PolyVoicesRestOnTheStartKeys) {
     const auto chain = std::make_unique<Chain>();
     for (int k = 0; k < Chain::kVoices; ++k) chain->patch.midiStartKey[k] = 40 + k;
