@@ -3,19 +3,19 @@
 // unchanged patch, and the forced application of every setting; and the events as the
 // processor meets them on shipped presets: a morph message, a knob move and a preset
 // change's take-over (the new patch, then the reset with its forced application).
+#include "bench/shipped_preset.h"
 #include "engine/chain.h"
 #include "patch/preset.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 namespace zarn {
 namespace {
+
+using bench::shippedPreset;
 
 void BM_SetPatchOneMorphWord(benchmark::State& st) {
     const auto chain = std::make_unique<Chain>();
@@ -53,16 +53,6 @@ void BM_ForcedApplication(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ForcedApplication);
-
-Preset shippedPreset(const std::string& id) {
-    std::ifstream file(std::string(ZARN_PRESET_DIR) + "/" + id + ".json");
-    std::stringstream text;
-    text << file.rdbuf();
-    Preset preset;
-    std::string err;
-    if (!parsePreset(text.str(), preset, err)) throw std::runtime_error(id + ": " + err);
-    return preset;
-}
 
 // A preset whose morph follows cc1 (onto an oscillator's pitch amount and an LFO rate).
 constexpr const char* kMorphPreset = "try-chordvoc";

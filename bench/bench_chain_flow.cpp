@@ -9,6 +9,7 @@
 // comparison plays them: the default preset with 4 voices, and a per-voice preset
 // with a phaser and a chorus in every block at 16 voices, playing and idle.
 // "audio_s_cpu" is CPU seconds per second of audio.
+#include "bench/shipped_preset.h"
 #include "engine/chain.h"
 #include "patch/preset.h"
 
@@ -16,12 +17,9 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <numbers>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -190,12 +188,7 @@ BENCHMARK(BM_ChainC_Everything16);
 
 // A shipped preset's patch with its own knob settings and `voices` voices.
 Patch shippedPatch(const std::string& id, int voices) {
-    std::ifstream file(std::string(ZARN_PRESET_DIR) + "/" + id + ".json");
-    std::stringstream text;
-    text << file.rdbuf();
-    Preset preset;
-    std::string err;
-    if (!parsePreset(text.str(), preset, err)) throw std::runtime_error(id + ": " + err);
+    const Preset preset = zarn::bench::shippedPreset(id);
     Controls controls = presetControls(preset);
     controls.voices = voices;
     return makePatch(preset, controls);
