@@ -31,7 +31,7 @@ void RampStepPerSample(benchmark::State& state) {
         // Thirty constant routes glide at once; the pool keeps 25 of them.
         Patch p;
         for (int i = 0; i < Chain::kNamedRoutes; ++i) {
-            const std::string route = std::string("route.") + Chain::routeNames[i];
+            const std::string route = std::string("route.") + Chain::routeName(i);
             setPatchField(p, route + ".src", "8");
             setPatchField(p, route + ".constLevel", "127");
         }

@@ -136,11 +136,7 @@ void DrumSynth::setWord(Param p, int32 w) {
         if (prow::setWord(paramRows, *this, p, w) < 0) return;
         break;
     }
-    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
-    if (w == word(p))
-        overrides &= ~bit;
-    else
-        overrides |= bit;
+    prow::markOverride(overrides, static_cast<int>(p), w != word(p));
 }
 
 void DrumSynth::reset() {

@@ -267,6 +267,12 @@ int32 word(const ParamRow<M> (&table)[N], const M& m, P p) {
 // modules holding the same knobs and words are equal byte for byte.
 using Overrides = uint32;
 
+// Keeps bit i of overrides: whether word i differs from the word its knob gives.
+inline void markOverride(Overrides& overrides, int i, bool differs) {
+    const Overrides bit = Overrides{1} << i;
+    overrides = differs ? overrides | bit : overrides & ~bit;
+}
+
 // Writes the word of p; returns its row's position, or -1 when p has no word.
 template <class M, std::size_t N, class P>
 int setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w) {
@@ -284,11 +290,7 @@ void setWord(const ParamRow<M> (&table)[N], M& m, P p, int64 w, Overrides& overr
     if (row < 0) return;
     int i = 0;
     while (table[i].slot != table[row].slot) ++i; // rows sharing a word share a bit
-    const Overrides bit = Overrides{1} << i;
-    if (m.*table[i].slot == lawWord(table[i], m))
-        overrides &= ~bit;
-    else
-        overrides |= bit;
+    markOverride(overrides, i, m.*table[i].slot != lawWord(table[i], m));
 }
 
 // Every word from its knobs.
@@ -371,11 +373,7 @@ void noteOverride(const WordRow<M> (&table)[N], const M& m, const Knobs& knobs, 
                   Overrides& overrides) {
     const WordRow<M>* row = find(table, p);
     if (!row || !row->slot) return;
-    const Overrides bit = Overrides{1} << static_cast<int>(p);
-    if (m.*row->slot == word(table, knobs, p))
-        overrides &= ~bit;
-    else
-        overrides |= bit;
+    markOverride(overrides, static_cast<int>(p), m.*row->slot != word(table, knobs, p));
 }
 
 // Stores the knob of p like storeKnob; returns whether it moved (false beyond the table).
@@ -386,6 +384,16 @@ bool knobMoved(const ParamInfo (&table)[N], Knobs& knobs, P p, int value) {
     const int before = knobs[i];
     knobs[i] = knob::clamp(value, table[i].max);
     return knobs[i] != before;
+}
+
+// setParam of a module whose update() brings every word to its knob's and clears the
+// override bits: stores the knob of p and says whether update() has anything to do
+// (the knob moved, or setWord overrode a word). False beyond the table.
+template <typename P, std::size_t N, typename Knobs>
+bool knobNeedsUpdate(const ParamInfo (&table)[N], Knobs& knobs, P p, int value,
+                     Overrides overrides) {
+    const bool moved = knobMoved(table, knobs, p, value);
+    return paramIndex(table, p) >= 0 && (moved || overrides != 0);
 }
 
 // The word of p alone from its knob, for the modules whose setParam leaves the

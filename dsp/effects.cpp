@@ -161,8 +161,7 @@ constexpr int32 (*const Phaser::laws[])(int) = {
 void Phaser::setParam(Param p, int value) {
     wake();
     // A knob set again to what it holds changes no word unless setWord overrode one.
-    const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
+    if (prow::knobNeedsUpdate(params, knobs, p, value, overrides)) update();
 }
 
 void Phaser::update() {
@@ -184,11 +183,7 @@ void Phaser::setWord(Param p, int32 w) {
     wake();
     words[i] = prow::written(w);
     if (p == Param::feedback) fb = feedbackWords(words[i]);
-    const prow::Overrides bit = prow::Overrides{1} << i;
-    if (words[i] == laws[i](knobs[i]))
-        overrides &= ~bit;
-    else
-        overrides |= bit;
+    prow::markOverride(overrides, i, words[i] != laws[i](knobs[i]));
 }
 
 void Phaser::controlTick(int cfMod, int spreadMod) {

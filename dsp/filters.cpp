@@ -127,8 +127,7 @@ void FilterC::update() {
 
 void FilterC::setParam(Param p, int value) {
     // A knob set again to what it holds changes nothing unless setWord overrode a word.
-    const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
+    if (prow::knobNeedsUpdate(params, knobs, p, value, overrides)) update();
 }
 
 void FilterC::setResonanceWord(int32 r) {
@@ -157,11 +156,7 @@ void FilterC::setWord(Param p, int32 w) {
     }
     // The damping words follow the resonance word alone, which is not kept: its bit
     // says whether the word they were made from is the knob's.
-    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
-    if (prow::written(w) == word(p))
-        overrides &= ~bit;
-    else
-        overrides |= bit;
+    prow::markOverride(overrides, static_cast<int>(p), prow::written(w) != word(p));
 }
 
 SvfOutputs FilterC::processSample(int32 x) {
@@ -550,8 +545,7 @@ void EqShelving::coefficients() {
 
 void EqShelving::setParam(Param p, int value) {
     // A knob set again to what it holds changes nothing unless setWord overrode a word.
-    const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
+    if (prow::knobNeedsUpdate(params, knobs, p, value, overrides)) update();
 }
 
 // The words of word(); setWord recomputes the all-pass coefficient from them.
@@ -583,12 +577,8 @@ void EqShelving::setWord(Param p, int32 w) {
     default:
         return;
     }
-    const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(p);
     const int32 held = p == Param::freq ? tanWord : p == Param::gain ? gainWord : inWord;
-    if (held == word(p))
-        overrides &= ~bit;
-    else
-        overrides |= bit;
+    prow::markOverride(overrides, static_cast<int>(p), held != word(p));
 }
 
 int32 EqShelving::processSample(int32 x) {
@@ -722,8 +712,7 @@ void VocalFilter::update() {
 
 void VocalFilter::setParam(Param p, int value) {
     // A knob set again to what it holds changes no word unless setWord overrode one.
-    const bool moved = prow::knobMoved(params, knobs, p, value);
-    if (paramIndex(params, p) >= 0 && (moved || overrides != 0)) update();
+    if (prow::knobNeedsUpdate(params, knobs, p, value, overrides)) update();
 }
 
 int32 VocalFilter::word(Param p) const {
@@ -732,8 +721,7 @@ int32 VocalFilter::word(Param p) const {
 
 void VocalFilter::setWord(Param p, int32 w) {
     const auto note = [this](Param q, bool overridden) {
-        const prow::Overrides bit = prow::Overrides{1} << static_cast<int>(q);
-        overrides = overridden ? overrides | bit : overrides & ~bit;
+        prow::markOverride(overrides, static_cast<int>(q), overridden);
     };
     if (p == Param::level) {
         levelWord = prow::written(w) >> 1;

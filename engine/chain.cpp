@@ -2,7 +2,12 @@
 #include "engine/chain.h"
 
 #include "dsp/tables.h"
+#include "patch/field_table.h"
 #include "patch/preset.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace zarn {
 
@@ -14,7 +19,7 @@ namespace {
 
 using RouteOf = const Route& (*)(const Patch&);
 
-// The routes of Chain::routeNames, in the same order.
+// The routes with a ramped constant, in routeConst order.
 constexpr RouteOf kNamedRouteOf[Chain::kNamedRoutes] = {
     [](const Patch& p) -> const Route& { return p.osc[0].pitch1; },
     [](const Patch& p) -> const Route& { return p.osc[0].pitch2; },
@@ -52,6 +57,26 @@ constexpr RouteOf kNamedRouteOf[Chain::kNamedRoutes] = {
 
 const Route& Chain::namedRoute(const Patch& p, int i) {
     return kNamedRouteOf[i](p);
+}
+
+const char* Chain::routeName(int i) {
+    // The route's fields are "route." name ".src" and its three siblings.
+    static constexpr std::string_view kPrefix = "route.", kSuffix = ".src";
+    static const auto names = [] {
+        std::array<std::array<char, 24>, kNamedRoutes> t{};
+        Patch p{};
+        for (int r = 0; r < kNamedRoutes; ++r)
+            for (const field_table::PatchField& f : field_table::fields)
+                if (!f.stage && &f.intRef(p) == &namedRoute(p, r).src) {
+                    std::string_view name = f.name;
+                    name.remove_prefix(kPrefix.size());
+                    name.remove_suffix(kSuffix.size());
+                    std::copy_n(name.data(), std::min(name.size(), t[0].size() - 1),
+                                t[static_cast<std::size_t>(r)].data());
+                }
+        return t;
+    }();
+    return i >= 0 && i < kNamedRoutes ? names[static_cast<std::size_t>(i)].data() : "";
 }
 
 const std::int8_t* Chain::namedRouteIndexTable() {

@@ -318,7 +318,7 @@ class Chain {
     // one (a reset's) may treat an unchanged block as an incremental one does.
     bool settingsApplied = false;
     // Whether resolveRoutes has run, and what it read: the routes (the output gain
-    // control's slot unused), "ogc.ctl" and the synthesis mode. Only a change of
+    // control's slot unused), `ogcCtl` and the synthesis mode. Only a change of
     // these calls it again; a reset's forced application leaves the routes alone.
     bool routesResolved = false;
     // Set while reset applies the patch again over the settings already in place.
@@ -412,15 +412,10 @@ class Chain {
     int lfoMaster(const LfoParams& lfo, const Voice& voice) const;
 
     // ---- routing ----
-    // The names of the routes with a ramped constant, in routeConst order.
-    static constexpr const char* routeNames[kNamedRoutes] = {
-        "osc1.pitch1",   "osc1.pitch2",   "osc1.pwm",      "osc1.sync",    "osc2.pitch1",
-        "osc2.pitch2",   "osc2.pwm",      "osc2.sync",     "slv1.pwm",     "slv2.pwm",
-        "slv3.pwm",      "cf.fm1",        "cf.fm2",        "cf.resMod",    "cf.vowelNav",
-        "cf.vowelFm",    "ph.cfMod",      "ph.spreadMod",  "pan.mod",      "olfo1.rateMod",
-        "olfo2.rateMod", "ring.depthMod", "ring.oscPitch", "ring.panMod",  "sb.sync",
-        "vdiv.aFm",      "vdiv.bFm",      "spk.fm",        "dry.vowelNav", "dry.vowelFm"};
-    // Route i of routeNames inside p.
+    // The name of route i of those with a ramped constant, in routeConst order
+    // ("osc1.pitch1" for route.osc1.pitch1.*), taken from the field table; "" beyond them.
+    static const char* routeName(int i);
+    // Route i of those with a ramped constant inside p.
     static const Route& namedRoute(const Patch& p, int i);
     // The constant source of a route computed from its level and polarity.
     static int32 routeConstant(const Route& route);

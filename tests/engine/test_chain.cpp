@@ -563,12 +563,12 @@ TEST(ChainRouting, NamedRoutesAreTheirFields) {
     const auto chain = std::make_unique<Chain>();
     Patch& p = chain->patch;
     for (int i = 0; i < Chain::kNamedRoutes; ++i) {
-        const std::string name = std::string("route.") + Chain::routeNames[i] + ".constLevel";
+        const std::string name = std::string("route.") + Chain::routeName(i) + ".constLevel";
         const Route& route = Chain::namedRoute(p, i);
         EXPECT_EQ(patchValue(p, patchValueIndex(name)), &route.constLevel) << name;
     }
-    EXPECT_EQ(Chain::routeNames[0], std::string("osc1.pitch1"));
-    EXPECT_EQ(Chain::routeNames[29], std::string("dry.vowelFm"));
+    EXPECT_EQ(Chain::routeName(0), std::string("osc1.pitch1"));
+    EXPECT_EQ(Chain::routeName(29), std::string("dry.vowelFm"));
 }
 
 TEST(ChainRouting, ConstWordByIdentity) {
@@ -577,7 +577,7 @@ TEST(ChainRouting, ConstWordByIdentity) {
     const Patch& applied = chain->patch;
     for (int i = 0; i < Chain::kNamedRoutes; ++i) {
         const Route& route = Chain::namedRoute(applied, i);
-        EXPECT_EQ(chain->constWord(route), 1000 + i) << Chain::routeNames[i];
+        EXPECT_EQ(chain->constWord(route), 1000 + i) << Chain::routeName(i);
         const Route copy = route;
         EXPECT_EQ(chain->constWord(copy), 0) << "a copy computes its constant, level 64 bipolar";
     }

@@ -210,7 +210,7 @@ TEST(ChainRamps, TheTwentySixthDisplacesEntryZero) {
     // Thirty constant routes, all changing at once: the pool holds 25.
     Patch p;
     for (int i = 0; i < Chain::kNamedRoutes; ++i) {
-        const std::string route = std::string("route.") + Chain::routeNames[i];
+        const std::string route = std::string("route.") + Chain::routeName(i);
         EXPECT_TRUE(setPatchField(p, route + ".src", "8"));
         EXPECT_TRUE(setPatchField(p, route + ".constLevel", "127"));
     }
